@@ -1,0 +1,1 @@
+// Anchors the foundation library while it has few modules of its own.
