@@ -1,1 +1,1 @@
-// Anchors the foundation library while it has few modules of its own.
+// Keeps the foundation library non-empty whichever modules a build selects.
