@@ -1,0 +1,330 @@
+#include "Common/Compression.h"
+
+#include "Common/Log.h"
+#include "Common/Memory.h"
+#include "Common/MemoryBuffer.h"
+
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include <zlib.h>
+
+// The SDK's Types.h includes <windows.h> on Windows only for a type the
+// decoder does not use; hiding _WIN32 keeps this file free of the platform.
+#pragma push_macro( "_WIN32" )
+#undef _WIN32
+#include "LzmaDec.h"
+#pragma pop_macro( "_WIN32" )
+
+namespace
+{
+
+const u8 kMagic[8] = { 0xF7, 0xF4, 0xE4, 0xC8, 0xCA, 0xD7, 0xD5, 0xC2 };
+
+constexpr u32 kPropertiesOffset = 8;
+constexpr u32 kMethodOffset = 15;
+constexpr u32 kSizeOffset = 16;
+constexpr u8 kMethodLzma = 0;
+
+// Streaming works in input and output pieces of this size.
+constexpr u32 kPieceSize = 65536;
+
+const wchar_t kSourcePath[] = L"..\\..\\Source\\Common\\Compression";
+
+u32 ReadLE32( const u8* bytes )
+{
+    return static_cast<u32>( bytes[0] ) | ( static_cast<u32>( bytes[1] ) << 8 ) |
+           ( static_cast<u32>( bytes[2] ) << 16 ) | ( static_cast<u32>( bytes[3] ) << 24 );
+}
+
+// The one-shot decoder of the SDK's LzmaLib, which this SDK release ships
+// without: LzmaDecode with LZMA_FINISH_ANY over the C library's allocator.
+void* SdkAlloc( void* /*allocator*/, size_t size )
+{
+    return std::malloc( size );
+}
+
+void SdkFree( void* /*allocator*/, void* address )
+{
+    std::free( address );
+}
+
+ISzAlloc gSdkAllocator = { SdkAlloc, SdkFree };
+
+int LzmaUncompress( unsigned char* dest, size_t* destLen, const unsigned char* src, SizeT* srcLen,
+                    const unsigned char* props, size_t propsSize )
+{
+    ELzmaStatus status;
+    return LzmaDecode( dest, destLen, src, srcLen, props, static_cast<unsigned>( propsSize ), LZMA_FINISH_ANY,
+                       &status, &gSdkAllocator );
+}
+
+// Hands count bytes to writefunc, offering the rest again after a short
+// write so that no decoded byte is dropped. A write that takes nothing of a
+// non-empty offer fails, since offering it again would never end.
+bool WriteAll( StreamFunc writefunc, void* writedata, u8* data, u32 count )
+{
+    for( ;; )
+    {
+        u32 written = count;
+        if( !writefunc( writedata, data, &written ) )
+            return false;
+        if( written >= count )
+            return true;
+        if( written == 0 )
+            return false;
+        data += written;
+        count -= written;
+    }
+}
+
+bool InflateStream( StreamFunc readfunc, void* readdata, StreamFunc writefunc, void* writedata, u8* input,
+                    u8* output )
+{
+    z_stream stream;
+    // Cleared so that zlib uses its own default allocator.
+    Memory::MemSet( &stream, 0, sizeof( stream ) );
+    if( inflateInit_( &stream, ZLIB_VERSION, static_cast<int>( sizeof( stream ) ) ) != Z_OK )
+        return false;
+
+    for( ;; )
+    {
+        u32 count = kPieceSize;
+        if( !readfunc( readdata, input, &count ) )
+        {
+            inflateEnd( &stream );
+            return false;
+        }
+        if( count == 0 )
+        {
+            inflateEnd( &stream );
+            return true;
+        }
+
+        stream.next_in = input;
+        stream.avail_in = count;
+        bool ended = false;
+        u32 produced = 0;
+        do
+        {
+            stream.next_out = output;
+            stream.avail_out = kPieceSize;
+            const int result = inflate( &stream, Z_NO_FLUSH );
+            if( result == Z_STREAM_END )
+                ended = true;
+            else if( result != Z_OK && result != Z_BUF_ERROR )
+            {
+                inflateEnd( &stream );
+                return false;
+            }
+            produced = kPieceSize - stream.avail_out;
+            if( !WriteAll( writefunc, writedata, output, produced ) )
+            {
+                inflateEnd( &stream );
+                return false;
+            }
+            // A full output area may leave decoded bytes inside zlib.
+        } while( produced == kPieceSize );
+
+        if( ended )
+        {
+            inflateEnd( &stream );
+            return true;
+        }
+    }
+}
+
+bool LzmaStream( const u8* header, StreamFunc readfunc, void* readdata, StreamFunc writefunc, void* writedata,
+                 u8* input, u8* output )
+{
+    u32 remaining = ReadLE32( header + kSizeOffset );
+
+    ISzAlloc allocator = { Compression::LzmaAlloc, Compression::LzmaFree };
+    CLzmaDec decoder;
+    LzmaDec_Construct( &decoder );
+    if( LzmaDec_Allocate( &decoder, header + kPropertiesOffset, LZMA_PROPS_SIZE, &allocator ) != SZ_OK )
+    {
+        LzmaDec_Free( &decoder, &allocator );
+        return false;
+    }
+    LzmaDec_Init( &decoder );
+
+    for( ;; )
+    {
+        u32 count = kPieceSize;
+        if( !readfunc( readdata, input, &count ) )
+        {
+            LzmaDec_Free( &decoder, &allocator );
+            return false;
+        }
+        if( count == 0 )
+        {
+            LzmaDec_Free( &decoder, &allocator );
+            return true;
+        }
+
+        u32 position = 0;
+        while( position < count )
+        {
+            SizeT produced = kPieceSize;
+            ELzmaFinishMode finish = LZMA_FINISH_ANY;
+            if( kPieceSize > remaining )
+            {
+                produced = remaining;
+                finish = LZMA_FINISH_END;
+            }
+            SizeT consumed = count - position;
+            ELzmaStatus status;
+            if( LzmaDec_DecodeToBuf( &decoder, output, &produced, input + position, &consumed, finish, &status ) !=
+                SZ_OK )
+            {
+                LzmaDec_Free( &decoder, &allocator );
+                return false;
+            }
+            position += static_cast<u32>( consumed );
+            remaining -= static_cast<u32>( produced );
+
+            if( !WriteAll( writefunc, writedata, output, static_cast<u32>( produced ) ) )
+            {
+                LzmaDec_Free( &decoder, &allocator );
+                return false;
+            }
+
+            // After an end mark the decoder takes nothing more; without a
+            // mark, a decoder that has given the header's size and takes
+            // nothing of the bytes behind it has finished as well. Either
+            // way the rest of the input is read and ignored.
+            if( status == LZMA_STATUS_FINISHED_WITH_MARK || ( consumed == 0 && produced == 0 ) )
+                break;
+        }
+    }
+}
+
+} // namespace
+
+bool Compression::IsCompressed( const void* data, u32 size )
+{
+    if( size < kHeaderSize )
+        return false;
+    return Memory::MemEqual( data, kMagic, sizeof( kMagic ) );
+}
+
+bool Compression::Decompress( void* output, u32* length, const void* input, u32 inputLength, u64 properties, u32 lzma )
+{
+    u8 propertyBytes[8];
+    Memory::MemCpy( propertyBytes, &properties, sizeof( propertyBytes ) );
+
+    int code;
+    if( lzma != 0 )
+    {
+        size_t outputLength = *length;
+        SizeT consumed = inputLength;
+        code = LzmaUncompress( static_cast<unsigned char*>( output ), &outputLength,
+                               static_cast<const unsigned char*>( input ), &consumed, propertyBytes, LZMA_PROPS_SIZE );
+        *length = static_cast<u32>( outputLength );
+    }
+    else
+    {
+        uLongf outputLength = *length;
+        code = uncompress( static_cast<Bytef*>( output ), &outputLength, static_cast<const Bytef*>( input ),
+                           inputLength );
+        *length = static_cast<u32>( outputLength );
+    }
+
+    if( code != 0 )
+    {
+        if( lzma != 0 )
+            Log::ReportError( L"[ZT] Decompress(7z) Error Code : %d", code );
+        else
+            Log::ReportError( L"[ZT] Decompress(Zip) Error Code : %d", code );
+    }
+    return code == 0;
+}
+
+bool Compression::DecompressBuffer( MemoryBuffer& buffer )
+{
+    const u8* data = buffer.GetData();
+    const u32 size = buffer.GetSize();
+    if( !IsCompressed( data, size ) )
+        return true;
+
+    const u32 unpackedSize = ReadLE32( data + kSizeOffset );
+    if( unpackedSize == 0 )
+    {
+        buffer.Clear();
+        buffer.mOwnsData = 1;
+        return true;
+    }
+
+    // The size comes from the container, so a forged header must not end
+    // the process when no block of that size can be had.
+    u8* block = new( std::nothrow ) u8[unpackedSize];
+    if( block == _null )
+        return false;
+
+    u64 properties = 0;
+    u32 lzma = 0;
+    if( data[kMethodOffset] == kMethodLzma )
+    {
+        Memory::MemCpy( &properties, data + kPropertiesOffset, sizeof( properties ) );
+        lzma = 1;
+    }
+
+    u32 produced = unpackedSize;
+    if( !Decompress( block, &produced, data + kHeaderSize, size - kHeaderSize, properties, lzma ) )
+    {
+        delete[] block;
+        return false;
+    }
+
+    // The buffer releases its blocks with delete[], so it can take this one
+    // over as its own.
+    buffer.Assign( block, produced, false );
+    buffer.mOwnsData = 1;
+    if( produced == 0 )
+        delete[] block;
+    return true;
+}
+
+bool Compression::DecompressStream( StreamFunc readfunc, void* readdata, StreamFunc writefunc, void* writedata )
+{
+    LIB_ASSERT( readfunc != _null, kSourcePath, 356 );
+    LIB_ASSERT( readdata != _null, kSourcePath, 357 );
+    LIB_ASSERT( writefunc != _null, kSourcePath, 358 );
+    LIB_ASSERT( writedata != _null, kSourcePath, 359 );
+    // The callbacks are called unchecked below and would crash on null; the
+    // contexts are the callbacks' own business, but a null one is as wrong.
+    if( readfunc == _null || readdata == _null || writefunc == _null || writedata == _null )
+        return false;
+
+    u8 header[kHeaderSize];
+    u32 count = kHeaderSize;
+    if( !readfunc( readdata, header, &count ) )
+        return false;
+    // Decoding from a header that was not delivered whole would use bytes
+    // that were never read.
+    if( count != kHeaderSize )
+        return false;
+
+    std::vector<u8> areas( 2 * static_cast<size_t>( kPieceSize ) );
+    u8* input = areas.data();
+    u8* output = areas.data() + kPieceSize;
+    if( header[kMethodOffset] == kMethodLzma )
+        return LzmaStream( header, readfunc, readdata, writefunc, writedata, input, output );
+    return InflateStream( readfunc, readdata, writefunc, writedata, input, output );
+}
+
+void* Compression::LzmaAlloc( void* /*allocator*/, size_t size )
+{
+    // A size beyond u32 would otherwise become a smaller block than asked.
+    if( size > 0xFFFFFFFFu )
+        return _null;
+    return Memory::HeapAlloc( static_cast<u32>( size ) );
+}
+
+void Compression::LzmaFree( void* /*allocator*/, void* address )
+{
+    Memory::HeapFree( address );
+}

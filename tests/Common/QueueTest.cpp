@@ -1,0 +1,192 @@
+#include "Common/Queue.h"
+
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "AssertCapture.h"
+
+namespace
+{
+
+struct Counted
+{
+    static int sLive;
+
+    Counted() { ++sLive; }
+    Counted( const Counted& other ) : mValue( other.mValue ) { ++sLive; }
+    Counted& operator=( const Counted& other ) = default;
+    ~Counted() { --sLive; }
+
+    int mValue = 0;
+};
+
+int Counted::sLive = 0;
+
+// A plain record like a thread's task.
+struct Record
+{
+    void* mFunction;
+    int mValue;
+};
+
+// Pops everything and returns the values in the order they came out.
+std::vector<int> Drain( Queue<int>& queue )
+{
+    std::vector<int> values;
+    while( queue.GetLength() != 0 )
+    {
+        values.push_back( queue.Front() );
+        queue.Pop();
+    }
+    return values;
+}
+
+std::vector<int> Range( int first, int last )
+{
+    std::vector<int> values;
+    for( int i = first; i <= last; ++i )
+        values.push_back( i );
+    return values;
+}
+
+TEST( QueueTest, GrowsByItsCapacityAndKeepsPushOrder )
+{
+    Queue<int> queue;
+    EXPECT_EQ( 0u, queue.GetSize() );
+    queue.Push( 0 );
+    EXPECT_EQ( 16u, queue.GetSize() );
+    for( int i = 1; i < 16; ++i )
+        queue.Push( i );
+    EXPECT_EQ( 16u, queue.GetSize() );
+    queue.Push( 16 );
+    EXPECT_EQ( 32u, queue.GetSize() );
+    EXPECT_EQ( 17u, queue.GetLength() );
+    EXPECT_EQ( Range( 0, 16 ), Drain( queue ) );
+}
+
+TEST( QueueTest, StorageHasOneSlotMoreThanTheCapacity )
+{
+    Counted::sLive = 0;
+    {
+        Queue<Counted> queue;
+        Counted element;
+        queue.Push( element );
+        EXPECT_EQ( 1 + 17, Counted::sLive );
+        for( int i = 0; i < 16; ++i )
+            queue.Push( element );
+        EXPECT_EQ( 1 + 33, Counted::sLive );
+    }
+    EXPECT_EQ( 0, Counted::sLive );
+}
+
+TEST( QueueTest, AWrappedRunKeepsItsOrderThroughGrowth )
+{
+    Queue<int> queue;
+    for( int i = 0; i < 10; ++i )
+        queue.Push( i );
+    for( int i = 0; i < 8; ++i )
+        queue.Pop();
+    // Slots 8 and 9 hold 8 and 9; the next 14 wrap past slot 16 to fill the
+    // queue, and one more grows it.
+    for( int i = 10; i < 24; ++i )
+        queue.Push( i );
+    EXPECT_EQ( 16u, queue.GetLength() );
+    EXPECT_EQ( 16u, queue.GetSize() );
+    queue.Push( 24 );
+    EXPECT_EQ( 32u, queue.GetSize() );
+    EXPECT_EQ( 8, queue.Front() );
+
+    // The run starts at slot 0 again, so it can fill all 32 places.
+    for( int i = 25; i < 40; ++i )
+        queue.Push( i );
+    EXPECT_EQ( 32u, queue.GetSize() );
+    EXPECT_EQ( Range( 8, 39 ), Drain( queue ) );
+}
+
+TEST( QueueTest, PushingItsOwnFrontWhileFullCopiesItFirst )
+{
+    Queue<int> queue;
+    for( int i = 0; i < 16; ++i )
+        queue.Push( 100 + i );
+    queue.Push( queue.Front() );
+    std::vector<int> expected = Range( 100, 115 );
+    expected.push_back( 100 );
+    EXPECT_EQ( expected, Drain( queue ) );
+}
+
+TEST( QueueTest, PopOnAnEmptyQueueChangesNothing )
+{
+    Queue<int> queue;
+    queue.Pop();
+    EXPECT_EQ( 0u, queue.GetLength() );
+    queue.Push( 1 );
+    queue.Pop();
+    queue.Pop();
+    EXPECT_EQ( 0u, queue.GetLength() );
+    queue.Push( 2 );
+    queue.Push( 3 );
+    EXPECT_EQ( ( std::vector<int>{ 2, 3 } ), Drain( queue ) );
+}
+
+TEST( QueueTest, ClearDropsTheElementsAndKeepsTheStorage )
+{
+    Queue<int> queue;
+    for( int i = 0; i < 20; ++i )
+        queue.Push( i );
+    queue.Pop();
+    queue.Clear();
+    EXPECT_EQ( 0u, queue.GetLength() );
+    EXPECT_EQ( 32u, queue.GetSize() );
+    queue.Push( 7 );
+    EXPECT_EQ( 32u, queue.GetSize() );
+    EXPECT_EQ( ( std::vector<int>{ 7 } ), Drain( queue ) );
+}
+
+TEST( QueueTest, FrontOfAnEmptyQueueIsReported )
+{
+    {
+        Queue<Record> queue;
+        AssertCapture capture;
+        Record& front = queue.Front();
+        EXPECT_TRUE( capture.Reported( L"IsIndexValid( mFront )", L"Common/Queue:117" ) );
+        EXPECT_EQ( nullptr, front.mFunction );
+    }
+    Queue<Record> queue;
+    queue.Push( Record{ &queue, 5 } );
+    queue.Pop();
+    AssertCapture capture;
+    queue.Front();
+    EXPECT_TRUE( capture.Reported( L"IsIndexValid( mFront )", L"Common/Queue:117" ) );
+}
+
+TEST( QueueTest, FrontOfAWrappedRunIsValid )
+{
+    Queue<int> queue;
+    for( int i = 0; i < 16; ++i )
+        queue.Push( i );
+    for( int i = 0; i < 15; ++i )
+        queue.Pop();
+    queue.Push( 16 );
+    queue.Push( 17 );
+    AssertCapture capture;
+    // Front at the last slot, back wrapped to slot 1.
+    EXPECT_EQ( 15, queue.Front() );
+    queue.Pop();
+    EXPECT_EQ( 16, queue.Front() );
+    EXPECT_TRUE( capture.Empty() );
+}
+
+TEST( QueueTest, GrownSlotsAreZeroed )
+{
+    Queue<Record> queue;
+    queue.Push( Record{ &queue, 1 } );
+    queue.Pop();
+    queue.Grow( 0 );
+    EXPECT_EQ( 32u, queue.GetSize() );
+    AssertCapture capture;
+    EXPECT_EQ( nullptr, queue.Front().mFunction );
+    EXPECT_EQ( 0, queue.Front().mValue );
+}
+
+} // namespace
