@@ -1,15 +1,9 @@
 #pragma once
 
+#include "Common/StreamFunc.h"
 #include "Common/Types.h"
 
 class MemoryBuffer;
-
-// Read or write callback of a byte stream; the same type as the file layer's
-// StreamFunc. data is the caller's context; size holds on entry the number of
-// bytes wanted (read) or offered (write) and on return the number actually
-// read or written. False means failure; a read that returns true with size 0
-// means the end of the input.
-typedef bool ( *StreamFunc )( void* data, u8* buffer, u32* size );
 
 // Reader of the library's compressed-file container: a 20-byte header
 //   0  8  magic F7 F4 E4 C8 CA D7 D5 C2

@@ -29,15 +29,21 @@ inline u32 RotateLeft( u32 value, int count )
     return ( value << count ) | ( value >> ( 32 - count ) );
 }
 
-// The four auxiliary functions of RFC 1321, in forms with fewer operations
-// that give the same bits.
+// Three of the auxiliary functions of RFC 1321, in forms with fewer
+// operations that give the same bits; G is folded into its step below.
 inline u32 F( u32 x, u32 y, u32 z ) { return z ^ ( x & ( y ^ z ) ); }
-inline u32 G( u32 x, u32 y, u32 z ) { return y ^ ( z & ( x ^ y ) ); }
 inline u32 H( u32 x, u32 y, u32 z ) { return x ^ y ^ z; }
 inline u32 I( u32 x, u32 y, u32 z ) { return y ^ ( x | ~z ); }
 
 #define MD5_STEP( f, a, b, c, d, word, constant, shift ) \
     a += f( b, c, d ) + ( word ) + ( constant ); \
+    a = RotateLeft( a, shift ) + b
+
+// Round 2: the two terms of G have no bit in common, so adding them one by
+// one equals adding their OR and shortens the dependency chain on b.
+#define MD5_STEP_G( a, b, c, d, word, constant, shift ) \
+    a += ( word ) + ( constant ) + ( ~d & c ); \
+    a += d & b; \
     a = RotateLeft( a, shift ) + b
 
 // Compresses count consecutive 64-byte blocks into state; the state stays in
@@ -77,22 +83,22 @@ void CompressBlocks( MD5Digest& state, const u8* blocks, u32 count )
         MD5_STEP( F, c, d, a, b, x[14], 0xa679438e, 17 );
         MD5_STEP( F, b, c, d, a, x[15], 0x49b40821, 22 );
 
-        MD5_STEP( G, a, b, c, d, x[1], 0xf61e2562, 5 );
-        MD5_STEP( G, d, a, b, c, x[6], 0xc040b340, 9 );
-        MD5_STEP( G, c, d, a, b, x[11], 0x265e5a51, 14 );
-        MD5_STEP( G, b, c, d, a, x[0], 0xe9b6c7aa, 20 );
-        MD5_STEP( G, a, b, c, d, x[5], 0xd62f105d, 5 );
-        MD5_STEP( G, d, a, b, c, x[10], 0x02441453, 9 );
-        MD5_STEP( G, c, d, a, b, x[15], 0xd8a1e681, 14 );
-        MD5_STEP( G, b, c, d, a, x[4], 0xe7d3fbc8, 20 );
-        MD5_STEP( G, a, b, c, d, x[9], 0x21e1cde6, 5 );
-        MD5_STEP( G, d, a, b, c, x[14], 0xc33707d6, 9 );
-        MD5_STEP( G, c, d, a, b, x[3], 0xf4d50d87, 14 );
-        MD5_STEP( G, b, c, d, a, x[8], 0x455a14ed, 20 );
-        MD5_STEP( G, a, b, c, d, x[13], 0xa9e3e905, 5 );
-        MD5_STEP( G, d, a, b, c, x[2], 0xfcefa3f8, 9 );
-        MD5_STEP( G, c, d, a, b, x[7], 0x676f02d9, 14 );
-        MD5_STEP( G, b, c, d, a, x[12], 0x8d2a4c8a, 20 );
+        MD5_STEP_G( a, b, c, d, x[1], 0xf61e2562, 5 );
+        MD5_STEP_G( d, a, b, c, x[6], 0xc040b340, 9 );
+        MD5_STEP_G( c, d, a, b, x[11], 0x265e5a51, 14 );
+        MD5_STEP_G( b, c, d, a, x[0], 0xe9b6c7aa, 20 );
+        MD5_STEP_G( a, b, c, d, x[5], 0xd62f105d, 5 );
+        MD5_STEP_G( d, a, b, c, x[10], 0x02441453, 9 );
+        MD5_STEP_G( c, d, a, b, x[15], 0xd8a1e681, 14 );
+        MD5_STEP_G( b, c, d, a, x[4], 0xe7d3fbc8, 20 );
+        MD5_STEP_G( a, b, c, d, x[9], 0x21e1cde6, 5 );
+        MD5_STEP_G( d, a, b, c, x[14], 0xc33707d6, 9 );
+        MD5_STEP_G( c, d, a, b, x[3], 0xf4d50d87, 14 );
+        MD5_STEP_G( b, c, d, a, x[8], 0x455a14ed, 20 );
+        MD5_STEP_G( a, b, c, d, x[13], 0xa9e3e905, 5 );
+        MD5_STEP_G( d, a, b, c, x[2], 0xfcefa3f8, 9 );
+        MD5_STEP_G( c, d, a, b, x[7], 0x676f02d9, 14 );
+        MD5_STEP_G( b, c, d, a, x[12], 0x8d2a4c8a, 20 );
 
         MD5_STEP( H, a, b, c, d, x[5], 0xfffa3942, 4 );
         MD5_STEP( H, d, a, b, c, x[8], 0x8771f681, 11 );
@@ -141,6 +147,7 @@ void CompressBlocks( MD5Digest& state, const u8* blocks, u32 count )
 }
 
 #undef MD5_STEP
+#undef MD5_STEP_G
 
 void StoreBitCount( u8* block, u32 total )
 {
