@@ -1,0 +1,258 @@
+#include "Platform/System.h"
+
+#include "Common/StringEncoding.h"
+#include "Common/StringFormatter.h"
+#include "Platform/CodePage.h"
+#include "Platform/FileSystem.h"
+#include "Platform/Thread.h"
+#include "Platform/Windows.h"
+
+#include <shlobj.h>
+
+const Point kPointZero( 0, 0 );
+const Point kPointOne( 1, 1 );
+
+namespace
+{
+
+const u32 kEnvironmentUnits = 1024;
+const u32 kSpecialFolderUnits = 1024;
+const u32 kLaunchTextBytes = 1024;
+
+// Reads the variable; false when it is undefined, empty or does not fit.
+bool ReadEnvironment( StringPtr name, wchar_t ( &buffer )[kEnvironmentUnits] )
+{
+    // The call gives the length without the terminator when the value fits,
+    // and the size it needs (terminator included) when it does not.
+    DWORD length = GetEnvironmentVariableW( name.Str(), buffer, kEnvironmentUnits );
+    return length != 0 && length < kEnvironmentUnits;
+}
+
+String GetSpecialFolder( int folder )
+{
+    wchar_t buffer[kSpecialFolderUnits];
+    if( !SHGetSpecialFolderPathW( _null, buffer, folder, FALSE ) )
+    {
+        return String();
+    }
+    return String( buffer );
+}
+
+// A text that would be cut in the fixed buffer is refused rather than cut:
+// a shortened command line or folder would start something else.
+bool ToLaunchText( StringPtr text, char ( &buffer )[kLaunchTextBytes] )
+{
+    u32 needed = CodePage::WideToAnsi( text.Str(), StringEncoding::kWholeText, _null, 0 );
+    if( needed == 0 || needed > kLaunchTextBytes )
+    {
+        buffer[0] = 0;
+        return false;
+    }
+    StringEncoding::UnicodeToAnsi( buffer, kLaunchTextBytes, text.Str(), StringEncoding::kWholeText );
+    return true;
+}
+
+// Gives the caller a duplicate of created in its slot (or nothing without a
+// slot) and closes created.
+void HandOver( HANDLE created, HANDLE* slot )
+{
+    if( slot != _null )
+    {
+        CloseHandleChecked( slot );
+        if( created != _null )
+        {
+            HANDLE process = GetCurrentProcess();
+            if( !DuplicateHandle( process, created, process, slot, 0, FALSE, DUPLICATE_SAME_ACCESS ) )
+            {
+                *slot = _null;
+            }
+        }
+    }
+    if( created != _null )
+    {
+        CloseHandle( created );
+    }
+}
+
+} // namespace
+
+HWND GetFocusWindow()
+{
+    return GetFocus();
+}
+
+HWND GetParentWindow( HWND window )
+{
+    return GetParent( window );
+}
+
+RECT GetWindowClientRect( HWND window )
+{
+    RECT rect = {};
+    if( !GetClientRect( window, &rect ) )
+    {
+        rect = RECT{};
+    }
+    return rect;
+}
+
+bool IsWindowMinimized( HWND window )
+{
+    WINDOWPLACEMENT placement = {};
+    placement.length = sizeof( placement );
+    if( !GetWindowPlacement( window, &placement ) )
+    {
+        return false;
+    }
+    return placement.showCmd == SW_SHOWMINIMIZED;
+}
+
+s32 GetLanguageCode( u32 languageId )
+{
+    switch( languageId & 0x3FF )
+    {
+    case 0x04:
+        return languageId == 0x0804 ? 2 : 3;
+    case 0x09:
+        return 1;
+    case 0x11:
+        return 4;
+    case 0x12:
+        return 5;
+    case 0x16:
+        return 7;
+    case 0x1E:
+        return 8;
+    case 0x1F:
+        return 9;
+    case 0x2A:
+        return 10;
+    case 0x3E:
+        return 6;
+    default:
+        return 0;
+    }
+}
+
+s32 GetSystemLanguage()
+{
+    return GetLanguageCode( GetUserDefaultUILanguage() );
+}
+
+HMODULE OpenModule( StringPtr path, bool fromLibraryFolder )
+{
+    if( !fromLibraryFolder )
+    {
+        return LoadLibraryW( path.Str() );
+    }
+    String folder = StringFormatter::GetDirectory( path, true );
+    String previous = GetWorkingDirectory();
+    SetWorkingDirectory( folder );
+    String name = StringFormatter::GetFileName( path, true, false );
+    HMODULE module = LoadLibraryW( name.Str() );
+    SetWorkingDirectory( previous );
+    return module;
+}
+
+void CloseModule( HMODULE* module )
+{
+    if( *module != _null )
+    {
+        FreeLibrary( *module );
+    }
+    *module = _null;
+}
+
+FARPROC GetModuleFunction( HMODULE module, const char* name )
+{
+    if( module == _null )
+    {
+        return _null;
+    }
+    return GetProcAddress( module, name );
+}
+
+u32 GetThreadID()
+{
+    return GetCurrentThreadId();
+}
+
+bool SetEnvironment( StringPtr name, StringPtr value )
+{
+    return SetEnvironmentVariableW( name.Str(), value.Str() ) != FALSE;
+}
+
+bool GetEnvironment( StringPtr name, String& value )
+{
+    wchar_t buffer[kEnvironmentUnits];
+    if( !ReadEnvironment( name, buffer ) )
+    {
+        return false;
+    }
+    value = buffer;
+    return true;
+}
+
+bool GetEnvironmentNumber( StringPtr name, u32& value )
+{
+    wchar_t buffer[kEnvironmentUnits];
+    if( !ReadEnvironment( name, buffer ) )
+    {
+        return false;
+    }
+    value = ValueCast( StringPtr::ToHexNumber( buffer ) );
+    return true;
+}
+
+void ThreadSleep( u32 milliseconds )
+{
+    SleepEx( milliseconds, TRUE );
+}
+
+String GetUserProfileDirectory()
+{
+    return GetSpecialFolder( CSIDL_PROFILE );
+}
+
+String GetLocalAppDataDirectory()
+{
+    return GetSpecialFolder( CSIDL_LOCAL_APPDATA );
+}
+
+bool LaunchProcess( StringPtr commandLine, StringPtr workingDirectory, HANDLE* process, HANDLE* thread,
+                    bool normalPriority )
+{
+    char command[kLaunchTextBytes];
+    char folder[kLaunchTextBytes];
+    bool fits = ToLaunchText( commandLine, command ) && ToLaunchText( workingDirectory, folder );
+
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof( startup );
+    startup.dwFlags = STARTF_FORCEOFFFEEDBACK;
+    PROCESS_INFORMATION created = {};
+    DWORD flags = CREATE_UNICODE_ENVIRONMENT | ( normalPriority ? NORMAL_PRIORITY_CLASS : 0 );
+    bool started = fits && CreateProcessA( _null, command, _null, _null, FALSE, flags, _null,
+                                           folder[0] != 0 ? folder : _null, &startup, &created );
+    if( !started )
+    {
+        created = PROCESS_INFORMATION{};
+    }
+    HandOver( created.hThread, thread );
+    HandOver( created.hProcess, process );
+    return started;
+}
+
+void SendTextMessage( HWND window, StringPtr text, LPARAM value )
+{
+    SendMessageW( window, kCallScriptMessage, reinterpret_cast<WPARAM>( text.Str() ), value );
+}
+
+void SetWindowTimer( HWND window, u32 timerId, u32 milliseconds, TIMERPROC procedure )
+{
+    SetTimer( window, timerId, milliseconds, procedure );
+}
+
+void KillWindowTimer( HWND window, u32 timerId )
+{
+    KillTimer( window, timerId );
+}

@@ -1,0 +1,227 @@
+#include "Platform/Thread.h"
+
+#include <new>
+
+namespace
+{
+
+// The longest sleep of one cycle; INFINITE (all ones) is never passed.
+const u64 kLongestSleep = 0xFFFFFFFE;
+
+DWORD WINAPI WorkerEntry( void* argument )
+{
+    return Thread::ThreadProc( static_cast<Thread*>( argument ) );
+}
+
+u32 Finish( Thread* thread )
+{
+    // The owner may destroy the Thread as soon as this event is set, so the
+    // worker touches nothing of it afterwards.
+    SetEvent( thread->mStopEvent );
+    return 0;
+}
+
+} // namespace
+
+Thread* Thread::RunInNewThread( TaskFunc function, void* param1, void* param2 )
+{
+    Thread* thread = new( std::nothrow ) Thread();
+    if( thread == _null )
+    {
+        return _null;
+    }
+    thread->AddTask( function, param1, param2 );
+    if( thread->Start( kDefaultInterval, true ) )
+    {
+        if( ResumeThread( thread->mHandle ) != static_cast<DWORD>( -1 ) )
+        {
+            return thread;
+        }
+        // The worker has never run, so it holds nothing and can never set its
+        // stop event; end it here so that the destructor's stop sees it gone.
+        TerminateThread( thread->mHandle, 0 );
+    }
+    delete thread;
+    return _null;
+}
+
+Thread::Thread()
+    : mHandle( _null ), mId( 0 ), mInterval( kDefaultInterval ), mIdle( 0 ), mUseLock( 1 ),
+      mStartEvent( _null ), mStopEvent( _null )
+{
+    InitializeCriticalSection( &mLock );
+}
+
+Thread::~Thread()
+{
+    Stop();
+    CloseHandleChecked( &mStopEvent );
+    CloseHandleChecked( &mStartEvent );
+    DestroyLock( &mLock );
+}
+
+bool Thread::Start( u32 interval, bool suspended )
+{
+    if( mHandle != _null )
+    {
+        return false;
+    }
+    if( !CreateEventHandle( &mStartEvent, false, false, StringPtr() ) ||
+        !CreateEventHandle( &mStopEvent, true, false, StringPtr() ) )
+    {
+        Stop();
+        return false;
+    }
+    // Set before the worker exists: a worker that runs at once must not see
+    // the stop value left by an earlier Stop.
+    __atomic_store_n( &mInterval, interval, __ATOMIC_SEQ_CST );
+    DWORD id = 0;
+    mHandle = CreateThread( _null, 0, &WorkerEntry, this, suspended ? CREATE_SUSPENDED : 0, &id );
+    if( mHandle == _null )
+    {
+        Stop();
+        return false;
+    }
+    mId = id;
+    return true;
+}
+
+void Thread::AddTask( TaskFunc function, void* param1, void* param2 )
+{
+    if( IsStopRequested() )
+    {
+        return;
+    }
+    Lock();
+    mTasks.Push( Task( function, param1, param2 ) );
+    Unlock();
+}
+
+void Thread::Stop()
+{
+    if( mHandle == _null || mId == 0 )
+    {
+        return;
+    }
+    __atomic_exchange_n( &mInterval, kStopInterval, __ATOMIC_SEQ_CST );
+    if( mId == GetCurrentThreadId() )
+    {
+        // A task cannot wait for its own worker to end; the worker ends after
+        // it returns, and the owner's Stop closes the handles.
+        return;
+    }
+    // A worker that was started suspended and never resumed runs now, sees
+    // the stop value and ends; a running worker is not affected.
+    ResumeThread( mHandle );
+    // The thread's own end counts too, so that a worker ended in any other
+    // way cannot leave the caller waiting.
+    HANDLE ends[2] = { mStopEvent, mHandle };
+    WaitForMultipleObjects( 2, ends, FALSE, INFINITE );
+
+    Lock();
+    mTasks.Clear();
+    Unlock();
+    CloseHandleChecked( &mStartEvent );
+    CloseHandleChecked( &mStopEvent );
+    CloseHandleChecked( &mHandle );
+    mId = 0;
+}
+
+bool Thread::IsStopRequested() const
+{
+    return __atomic_load_n( &mInterval, __ATOMIC_SEQ_CST ) == kStopInterval;
+}
+
+u32 Thread::ThreadProc( Thread* thread )
+{
+    SetEvent( thread->mStartEvent );
+    if( thread->IsStopRequested() )
+    {
+        return Finish( thread );
+    }
+    for( ;; )
+    {
+        u32 count = thread->QueuedCount();
+        __atomic_exchange_n( &thread->mIdle, count == 0 ? 1u : 0u, __ATOMIC_SEQ_CST );
+
+        // Only the tasks queued when the cycle began; later ones wait for the next.
+        for( u32 i = 0; i < count; ++i )
+        {
+            thread->Lock();
+            if( thread->mTasks.GetLength() == 0 )
+            {
+                thread->Unlock();
+                break;
+            }
+            Task task = thread->mTasks.Front();
+            thread->mTasks.Pop();
+            thread->Unlock();
+
+            if( task.mFunction != _null && task.mFunction( thread, task.mParam1, task.mParam2 ) )
+            {
+                thread->Lock();
+                thread->mTasks.Push( task );
+                thread->Unlock();
+            }
+            if( thread->IsStopRequested() )
+            {
+                return Finish( thread );
+            }
+        }
+
+        // Read once: a stop requested from here on must not become the length
+        // of the sleep.
+        u32 interval = __atomic_load_n( &thread->mInterval, __ATOMIC_SEQ_CST );
+        if( interval == kStopInterval )
+        {
+            return Finish( thread );
+        }
+        u64 sleep = thread->QueuedCount() == 0 ? u64( interval ) * 10 : u64( interval );
+        SleepEx( static_cast<DWORD>( sleep < kLongestSleep ? sleep : kLongestSleep ), TRUE );
+    }
+}
+
+void Thread::Lock()
+{
+    if( mUseLock )
+    {
+        EnterCriticalSection( &mLock );
+    }
+}
+
+void Thread::Unlock()
+{
+    if( mUseLock )
+    {
+        LeaveCriticalSection( &mLock );
+    }
+}
+
+u32 Thread::QueuedCount()
+{
+    Lock();
+    u32 count = mTasks.GetLength();
+    Unlock();
+    return count;
+}
+
+void CloseHandleChecked( HANDLE* slot )
+{
+    if( *slot != _null && *slot != INVALID_HANDLE_VALUE )
+    {
+        CloseHandle( *slot );
+    }
+    *slot = _null;
+}
+
+void DestroyLock( CRITICAL_SECTION* lock )
+{
+    DeleteCriticalSection( lock );
+}
+
+bool CreateEventHandle( HANDLE* slot, bool manualReset, bool initiallySet, StringPtr name )
+{
+    CloseHandleChecked( slot );
+    *slot = CreateEventW( _null, manualReset, initiallySet, name.Length() != 0 ? name.Str() : _null );
+    return *slot != _null;
+}

@@ -1,0 +1,137 @@
+#include "Platform/Signature.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "../Common/LogCapture.h"
+#include "FileTestFolder.h"
+#include "FixtureFiles.h"
+#include "Platform/Windows.h"
+
+#include <wincrypt.h>
+
+// Names in failure messages instead of bytes.
+void PrintTo( SignatureStatus status, std::ostream* stream )
+{
+    const char* names[] = { "NotSigned", "NotTrusted", "Trusted" };
+    *stream << names[static_cast<int>( status )];
+}
+
+namespace
+{
+
+// Whether the machine trusts the test root of tests/fixtures. The platform
+// reads its trusted roots once per process, on the first chain it builds, so
+// the root goes into the store before any test runs. It is added to the
+// project's own Wine prefix and left there: other test processes may be
+// relying on it at the same moment. Adding it needs the right to write the
+// machine's root store.
+bool gTestRootTrusted = false;
+
+class TrustTestRoot : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        std::vector<unsigned char> encoded = filetest::ReadBytes( fixtures::Signed( "test-root.cer" ) );
+        if( encoded.empty() )
+        {
+            return;
+        }
+        HCERTSTORE root = CertOpenStore( CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_LOCAL_MACHINE, L"Root" );
+        if( root == nullptr )
+        {
+            return;
+        }
+        gTestRootTrusted = CertAddEncodedCertificateToStore( root, X509_ASN_ENCODING, encoded.data(),
+                                                             static_cast<DWORD>( encoded.size() ),
+                                                             CERT_STORE_ADD_USE_EXISTING, nullptr ) != FALSE;
+        CertCloseStore( root, 0 );
+    }
+};
+
+::testing::Environment* const gTrustTestRoot = ::testing::AddGlobalTestEnvironment( new TrustTestRoot );
+
+const wchar_t kTestSigner[] = L"Foundation Test Signer";
+const wchar_t kUntrustedSigner[] = L"Foundation Untrusted Signer";
+
+TEST( VerifyFileSignature, AnswersEachKindOfFile )
+{
+    struct Case
+    {
+        const char* mFile;
+        SignatureStatus mStatus;
+        bool mNeedsTrustedRoot;
+    };
+    const Case cases[] = {
+        { "signed.dll", SignatureStatus::Trusted, true },
+        { "altered.dll", SignatureStatus::NotTrusted, false },
+        { "unsigned.dll", SignatureStatus::NotSigned, false },
+        { "untrusted.dll", SignatureStatus::NotTrusted, false },
+        { "missing.dll", SignatureStatus::NotTrusted, false },
+    };
+    for( const Case& c : cases )
+    {
+        if( c.mNeedsTrustedRoot && !gTestRootTrusted )
+        {
+            ADD_FAILURE() << c.mFile << ": the test root could not be added to the machine's root store";
+            continue;
+        }
+        std::wstring path = fixtures::Signed( c.mFile );
+        EXPECT_EQ( VerifyFileSignature( path.c_str(), false ), c.mStatus ) << c.mFile;
+    }
+}
+
+TEST( VerifyFileSignature, LifetimeSigningKeepsAnIntactSignatureTrusted )
+{
+    if( !gTestRootTrusted )
+    {
+        GTEST_SKIP() << "the test root could not be added to the machine's root store";
+    }
+    EXPECT_EQ( VerifyFileSignature( fixtures::Signed( "signed.dll" ).c_str(), true ), SignatureStatus::Trusted );
+    EXPECT_EQ( VerifyFileSignature( fixtures::Signed( "altered.dll" ).c_str(), true ), SignatureStatus::NotTrusted );
+}
+
+TEST( GetFileSignerName, NamesTheSignerWhetherOrNotTrusted )
+{
+    struct Case
+    {
+        const char* mFile;
+        const wchar_t* mName;
+    };
+    const Case cases[] = {
+        { "signed.dll", kTestSigner },
+        { "altered.dll", kTestSigner },
+        { "untrusted.dll", kUntrustedSigner },
+    };
+    for( const Case& c : cases )
+    {
+        std::wstring path = fixtures::Signed( c.mFile );
+        EXPECT_EQ( std::wstring( GetFileSignerName( path.c_str() ).Str() ), c.mName ) << c.mFile;
+    }
+}
+
+TEST( GetFileSignerName, FileWithoutSignatureLogsTheQueryFailure )
+{
+    const char* files[] = { "unsigned.dll", "missing.dll" };
+    for( const char* file : files )
+    {
+        LogCapture capture;
+        capture.RouteLog();
+        Log::mTimeStamp = false;
+        String name = GetFileSignerName( fixtures::Signed( file ).c_str() );
+        EXPECT_EQ( std::wstring( name.Str() ), L"" ) << file;
+        ASSERT_FALSE( capture.mPieces.empty() ) << file;
+        const std::wstring& line = capture.mPieces.front().mText;
+        const std::wstring prefix = L"[ZT] CryptQueryObject fail ";
+        ASSERT_EQ( line.compare( 0, prefix.size(), prefix ), 0 ) << file;
+        std::wstring code = line.substr( prefix.size() );
+        EXPECT_FALSE( code.empty() ) << file;
+        EXPECT_EQ( code.find_first_not_of( L"0123456789abcdef" ), std::wstring::npos ) << file;
+    }
+}
+
+} // namespace

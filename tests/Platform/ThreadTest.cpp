@@ -1,0 +1,285 @@
+#include "Platform/Thread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "Platform/Windows.h"
+
+namespace
+{
+
+// Every wait of these tests ends after this long, so a hang fails the test.
+const DWORD kBoundMs = 10000;
+
+bool WaitFor( HANDLE event )
+{
+    return WaitForSingleObject( event, kBoundMs ) == WAIT_OBJECT_0;
+}
+
+// Runs the deletion (or a Stop) on a helper thread and waits for it, bounded.
+// A deletion that hangs is reported and its helper left behind.
+struct Ending
+{
+    Thread* mThread;
+    bool mDelete;
+};
+
+DWORD WINAPI EndThread( void* argument )
+{
+    Ending* ending = static_cast<Ending*>( argument );
+    if( ending->mDelete )
+    {
+        delete ending->mThread;
+    }
+    else
+    {
+        ending->mThread->Stop();
+    }
+    delete ending;
+    return 0;
+}
+
+bool EndsWithinBound( Thread* thread, bool deleteIt )
+{
+    HANDLE helper = CreateThread( nullptr, 0, &EndThread, new Ending{ thread, deleteIt }, 0, nullptr );
+    if( helper == nullptr )
+    {
+        return false;
+    }
+    bool ended = WaitForSingleObject( helper, kBoundMs ) == WAIT_OBJECT_0;
+    CloseHandle( helper );
+    return ended;
+}
+
+bool DestroyWithinBound( Thread* thread )
+{
+    return EndsWithinBound( thread, true );
+}
+
+// What the tasks of a test record; each task gets it as its first parameter.
+struct Record
+{
+    Record() : mEvent( CreateEventW( nullptr, FALSE, FALSE, nullptr ) ) {}
+    ~Record() { CloseHandle( mEvent ); }
+
+    std::atomic<int> mRuns{ 0 };
+    std::atomic<int> mOnceRuns{ 0 };
+    std::atomic<bool> mSlept{ false };
+    std::vector<std::string> mOrder;  // written by the worker only
+    u32 mQueuedAtRun = 0xFFFFFFFF;
+    HANDLE mEvent;
+};
+
+bool CountAndDrop( Thread*, void* record, void* )
+{
+    Record* self = static_cast<Record*>( record );
+    ++self->mOnceRuns;
+    SetEvent( self->mEvent );
+    return false;
+}
+
+bool CountAndRepeat( Thread*, void* record, void* )
+{
+    Record* self = static_cast<Record*>( record );
+    if( ++self->mRuns == 3 )
+    {
+        SetEvent( self->mEvent );
+    }
+    return true;
+}
+
+TEST( Thread, RunInNewThreadRunsItsTaskOnce )
+{
+    Record record;
+    Thread* thread = Thread::RunInNewThread( &CountAndDrop, &record, nullptr );
+    ASSERT_NE( thread, nullptr );
+    EXPECT_NE( thread->mHandle, nullptr );
+    EXPECT_NE( thread->mId, 0u );
+    EXPECT_TRUE( WaitFor( record.mEvent ) );
+    EXPECT_TRUE( DestroyWithinBound( thread ) );
+    EXPECT_EQ( record.mOnceRuns.load(), 1 );
+}
+
+TEST( Thread, RepeatingTaskRunsEachCycleUntilStoppedWhileDroppedOneRunsOnce )
+{
+    Record repeating;
+    Record once;
+    Thread* thread = Thread::RunInNewThread( &CountAndRepeat, &repeating, nullptr );
+    ASSERT_NE( thread, nullptr );
+    thread->AddTask( &CountAndDrop, &once, nullptr );
+    EXPECT_TRUE( WaitFor( repeating.mEvent ) );
+    EXPECT_TRUE( DestroyWithinBound( thread ) );
+    EXPECT_GE( repeating.mRuns.load(), 3 );
+    EXPECT_EQ( once.mOnceRuns.load(), 1 );
+}
+
+void CALLBACK MarkSlept( ULONG_PTR record )
+{
+    reinterpret_cast<Record*>( record )->mSlept = true;
+}
+
+bool RecordLater( Thread*, void* record, void* )
+{
+    Record* self = static_cast<Record*>( record );
+    self->mOrder.push_back( self->mSlept ? "later after sleep" : "later without sleep" );
+    SetEvent( self->mEvent );
+    return false;
+}
+
+bool RecordFirst( Thread* thread, void* record, void* )
+{
+    Record* self = static_cast<Record*>( record );
+    self->mOrder.push_back( "first" );
+    thread->AddTask( &RecordLater, record, nullptr );
+    return false;
+}
+
+bool RecordSecond( Thread*, void* record, void* )
+{
+    Record* self = static_cast<Record*>( record );
+    self->mOrder.push_back( "second" );
+    // Runs on the worker's next alertable wait, which is the sleep that ends
+    // the cycle.
+    QueueUserAPC( &MarkSlept, GetCurrentThread(), reinterpret_cast<ULONG_PTR>( record ) );
+    return false;
+}
+
+TEST( Thread, CycleRunsQueuedTasksInOrderAndLeavesNewOnesForTheNext )
+{
+    Record record;
+    Thread thread;
+    thread.AddTask( &RecordFirst, &record, nullptr );
+    thread.AddTask( &RecordSecond, &record, nullptr );
+    ASSERT_TRUE( thread.Start( 100, false ) );
+    EXPECT_TRUE( WaitFor( record.mEvent ) );
+    thread.Stop();
+    const std::vector<std::string> expected = { "first", "second", "later after sleep" };
+    EXPECT_EQ( record.mOrder, expected );
+}
+
+bool RecordQueueLength( Thread* thread, void* record, void* )
+{
+    Record* self = static_cast<Record*>( record );
+    EnterCriticalSection( &thread->mLock );
+    self->mQueuedAtRun = thread->mTasks.GetLength();
+    LeaveCriticalSection( &thread->mLock );
+    SetEvent( self->mEvent );
+    return false;
+}
+
+TEST( Thread, TaskWithoutFunctionIsDroppedUncalled )
+{
+    Record record;
+    Thread thread;
+    thread.AddTask( nullptr, nullptr, nullptr );
+    thread.AddTask( &RecordQueueLength, &record, nullptr );
+    ASSERT_TRUE( thread.Start( 100, false ) );
+    EXPECT_TRUE( WaitFor( record.mEvent ) );
+    thread.Stop();
+    EXPECT_EQ( record.mQueuedAtRun, 0u );
+}
+
+// Waits (bounded) inside the task until its Thread is asked to stop, then
+// tries to queue more work.
+struct StopProbe
+{
+    StopProbe() : mStarted( CreateEventW( nullptr, TRUE, FALSE, nullptr ) ) {}
+    ~StopProbe() { CloseHandle( mStarted ); }
+
+    HANDLE mStarted;
+    std::atomic<bool> mSawStop{ false };
+    std::atomic<bool> mReturned{ false };
+    u32 mLengthBefore = 0xFFFFFFFF;
+    u32 mLengthAfter = 0xFFFFFFFF;
+};
+
+bool WaitForStopThenAdd( Thread* thread, void* probe, void* )
+{
+    StopProbe* self = static_cast<StopProbe*>( probe );
+    SetEvent( self->mStarted );
+    for( DWORD waited = 0; waited < kBoundMs && !thread->IsStopRequested(); waited += 5 )
+    {
+        Sleep( 5 );
+    }
+    self->mSawStop = thread->IsStopRequested();
+    EnterCriticalSection( &thread->mLock );
+    self->mLengthBefore = thread->mTasks.GetLength();
+    LeaveCriticalSection( &thread->mLock );
+    thread->AddTask( &CountAndDrop, nullptr, nullptr );
+    EnterCriticalSection( &thread->mLock );
+    self->mLengthAfter = thread->mTasks.GetLength();
+    LeaveCriticalSection( &thread->mLock );
+    self->mReturned = true;
+    return true;
+}
+
+TEST( Thread, DestroyingABusyThreadWaitsForItsTaskAndIgnoresNewTasks )
+{
+    StopProbe probe;
+    Thread* thread = Thread::RunInNewThread( &WaitForStopThenAdd, &probe, nullptr );
+    ASSERT_NE( thread, nullptr );
+    ASSERT_TRUE( WaitFor( probe.mStarted ) );
+    EXPECT_TRUE( DestroyWithinBound( thread ) );
+    EXPECT_TRUE( probe.mReturned.load() );
+    EXPECT_TRUE( probe.mSawStop.load() );
+    EXPECT_EQ( probe.mLengthAfter, probe.mLengthBefore );
+}
+
+TEST( Thread, StopLeavesNothingBehindAndASecondStopDoesNothing )
+{
+    Record record;
+    Thread thread;
+    thread.AddTask( &CountAndRepeat, &record, nullptr );
+    ASSERT_TRUE( thread.Start( 100, false ) );
+    EXPECT_FALSE( thread.Start( 100, false ) );
+    EXPECT_TRUE( WaitFor( record.mEvent ) );
+    ASSERT_TRUE( EndsWithinBound( &thread, false ) );
+    EXPECT_EQ( thread.mHandle, nullptr );
+    EXPECT_EQ( thread.mId, 0u );
+    EXPECT_EQ( thread.mTasks.GetLength(), 0u );
+    EXPECT_EQ( thread.mStartEvent, nullptr );
+    EXPECT_EQ( thread.mStopEvent, nullptr );
+    EXPECT_TRUE( EndsWithinBound( &thread, false ) );
+}
+
+bool NeverRuns( Thread*, void* record, void* )
+{
+    ++static_cast<Record*>( record )->mRuns;
+    return false;
+}
+
+TEST( Thread, StopEndsEveryStateWithoutHanging )
+{
+    struct Case
+    {
+        const char* mState;
+        bool mStart;
+        bool mSuspended;
+    };
+    const Case cases[] = {
+        { "never started", false, false },
+        { "started suspended, never resumed", true, true },
+        { "idle", true, false },
+    };
+    for( const Case& c : cases )
+    {
+        Record record;
+        Thread* thread = new Thread();
+        if( c.mStart )
+        {
+            ASSERT_TRUE( thread->Start( 100, c.mSuspended ) ) << c.mState;
+        }
+        if( c.mSuspended )
+        {
+            thread->AddTask( &NeverRuns, &record, nullptr );
+        }
+        EXPECT_TRUE( DestroyWithinBound( thread ) ) << c.mState;
+        // A worker woken only to stop runs none of its queued tasks.
+        EXPECT_EQ( record.mRuns.load(), 0 ) << c.mState;
+    }
+}
+
+} // namespace
