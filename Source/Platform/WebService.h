@@ -1,0 +1,153 @@
+#pragma once
+
+#include "Common/Array.h"
+#include "Common/String.h"
+#include "Common/StringPtr.h"
+#include "Common/Types.h"
+#include "Platform/File.h"
+#include "Platform/WebSession.h"
+
+class MemoryBuffer;
+class Thread;
+
+// Data sink of a request: size bytes at data; offset = bytes already handed
+// over in this attempt.
+typedef void ( *WebDataCallback )( const void* data, u32 size, u32 offset, void* user1, void* user2 );
+
+// HTTP downloads on libcurl into a MemoryBuffer. Stateless: every operation is
+// static; the state lives in the handles (a CURL* with its WebSession) and in
+// the requests. Log lines carry the tag "[WS]".
+//
+// Session handles (defined in WebSession.cpp): a handle keeps its header
+// lines and redirect records from one download to the next. Its owner makes
+// it, adds header lines, runs downloads on it one at a time, and destroys it
+// only after the Thread of the last download has been destroyed.
+class WebService
+{
+public:
+    // ---- Sessions ------------------------------------------------------------
+
+    // A new handle with the user agent "libcurl-agent/1.0", the header lines
+    // "Accept: */*" and "Connection: Keep-Alive", and an empty WebSession.
+    // multi also makes a multi handle (nothing in the product drives one).
+    // Null when libcurl cannot make a handle. Any thread.
+    static CURL* CreateSession( bool multi );
+
+    // Frees the handle with its WebSession, its header lines, its redirect
+    // records and a request attached in multi mode. Null does nothing.
+    static void DestroySession( CURL* handle );
+
+    // Appends a header line (copied, in UTF-8) to the lines that every later
+    // request on the handle sends. Nothing for an empty line, a null handle or
+    // a handle without WebSession.
+    static void AddHeader( StringPtr line, CURL* handle );
+
+    // "address:port" of the handle's last connection, or "NA" for a null
+    // handle or when libcurl has no address.
+    static String GetLocalAddress( CURL* handle );
+    static String GetRemoteAddress( CURL* handle );
+
+    // The handle's WebSession, or null (also for a null handle).
+    static WebSession* GetSession( CURL* handle );
+
+    // ---- Downloads -----------------------------------------------------------
+
+    // Downloads url into target (owned by the caller), asking for the bytes
+    // [rangeStart, rangeEnd) (rangeEnd 0xFFFFFFFF: to the end; 0 or not above
+    // the start: the whole resource). session may be null: each attempt then
+    // makes a handle of its own. cookie is sent when not empty.
+    //
+    // Before it returns, *progress is 0.0 and target is cleared; from then on
+    // only the download writes either, until it ends.
+    //
+    // timeout 0: the download runs on a Thread of its own, repeating the
+    // transfer one second after each failure, each repeat asking only for the
+    // bytes not yet received, until it succeeds or the Thread is destroyed.
+    // The returned Thread belongs to the caller; destroying it stops the
+    // download and returns when the worker has ended (at most about one second
+    // for the transfer to notice, plus the one-second pause). While it runs,
+    // *progress holds 0.0 to 0.9999; it becomes exactly 1.0 once, after the
+    // last byte is in target, and the worker never touches target again.
+    // Read *progress atomically (WebService::ReadProgress) and target only
+    // after reading 1.0 or after destroying the Thread.
+    //
+    // timeout other than 0: one attempt on the calling thread, with an overall
+    // limit of max(timeout / 1000, 1) seconds unless timeout is 0xFFFFFFFF.
+    //
+    // Returns the worker's Thread, or null when the download ran on the
+    // calling thread, was attached to the session's multi handle, or no
+    // worker could be started.
+    static Thread* Download( StringPtr url, MemoryBuffer* target, u32 timeout, float* progress, u32 rangeStart,
+                             u32 rangeEnd, CURL* session, StringPtr cookie );
+
+    // An atomic read of a progress float that a download publishes.
+    static float ReadProgress( const float* progress );
+
+    // Targets are kept below 2 GiB: an answer that would carry the target past
+    // this many bytes fails its attempt, keeping the bytes received before.
+    static constexpr u32 kLargestTarget = 0x7FFFFFFF;
+
+    // For tests only: from now on targets are limited to largestTarget bytes
+    // instead of kLargestTarget. Process-wide; nothing in the product calls it.
+    static void SetLargestTargetForTest( u32 largestTarget );
+};
+
+// One download. Made by WebService::Download, owned from then on by whoever
+// runs it (the worker, or the calling thread in synchronous mode), and freed
+// by WebRequest::Release. Plain class; used by one thread at a time.
+class WebRequest
+{
+public:
+    WebRequest( StringPtr url, MemoryBuffer* target, u32 timeout, float* progress, u32 rangeStart, u32 rangeEnd,
+                CURL* session, StringPtr cookie );
+
+    // The worker's task: attempts one second apart until one succeeds or a
+    // stop is requested, then releases the request. Returns false.
+    static bool RunTask( Thread* thread, void* request, void* unused );
+
+    // One attempt. True when the transfer completed with a status below 400
+    // or from 600 on (or, in multi mode, when the transfer was attached).
+    bool Perform();
+
+    // libcurl's write and progress functions; userData is the request.
+    static size_t OnWrite( char* data, size_t size, size_t count, void* userData );
+    static int OnProgress( void* userData, double downloadTotal, double downloadNow, double uploadTotal,
+                           double uploadNow );
+
+    // Appends the pieces of the attempt to the target (one growth) and frees
+    // them; mSize becomes the target's size.
+    void FlushChunks();
+
+    // After a 301, 302 or 303: records the target and makes the request keep
+    // the handle. False when there is no target or the URL's records are full.
+    bool FollowRedirect( CURL* handle, WebSession* session );
+
+    // Frees the request (never the target, the progress float or a caller's
+    // handle). The request must not be used afterwards.
+    void Release();
+
+    String mUrl;
+    File mFile;                     // file target; closed in every request of the product
+    MemoryBuffer* mBuffer;          // target, the caller's
+    String mCookie;
+    WebDataCallback mCallback;      // data sink; null in every request of the product
+    void* mUser1;
+    void* mUser2;
+    Thread* mThread;                // null in synchronous mode
+    u32 mTimeout;
+    float* mProgress;
+    u32 mSize;                      // bytes of the resource held in the target
+    u32 mWritten;                   // bytes handed to mCallback in this attempt
+    u32 mRangeStart;
+    u32 mRangeEnd;
+    CURL* mSession;                 // null: each attempt makes its own handle
+    Array<MemoryBuffer*> mChunks;   // pieces of the current attempt, in arrival order
+    u32 mPending;                   // bytes held in mChunks
+    u8 mOwnsSession;                // 1 when mSession was made for this request
+
+private:
+    ~WebRequest();
+
+    void Publish( float value );
+    void FreeChunks();
+};

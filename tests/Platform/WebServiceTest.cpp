@@ -1,0 +1,439 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Common/Log.h"
+#include "Common/MemoryBuffer.h"
+#include "Platform/Thread.h"
+#include "Platform/WebService.h"
+#include "Platform/WebSession.h"
+#include "Platform/Windows.h"
+
+#include "../fixtures/HttpTestServer.h"
+
+namespace
+{
+
+constexpr u32 kOpenEnd = 0xFFFFFFFF;
+constexpr u32 kSynchronous = 10000;
+// Every wait is bounded so that a hang fails the test instead of blocking it.
+constexpr DWORD kWaitMs = 15000;
+
+// Collects whole log lines, from any thread, while it lives.
+class LineCapture
+{
+public:
+    LineCapture()
+        : mSaved( Log::mConfig )
+    {
+        Log::mConfig.mLogCallback = &Receive;
+        Log::mConfig.mLogUserData = this;
+    }
+
+    ~LineCapture() { Log::mConfig = mSaved; }
+
+    std::vector<std::wstring> Lines( const std::wstring& prefix )
+    {
+        std::lock_guard<std::mutex> hold( mLock );
+        std::vector<std::wstring> lines;
+        for( const std::wstring& line : mLines )
+        {
+            if( line.compare( 0, prefix.size(), prefix ) == 0 )
+                lines.push_back( line );
+        }
+        return lines;
+    }
+
+private:
+    static void Receive( const wchar_t* text, void* userData, bool newLine )
+    {
+        LineCapture* self = static_cast<LineCapture*>( userData );
+        std::lock_guard<std::mutex> hold( self->mLock );
+        // The time stamp comes as a piece of its own, without a line end.
+        if( newLine )
+            self->mLines.push_back( text );
+    }
+
+    LogConfig mSaved;
+    std::mutex mLock;
+    std::vector<std::wstring> mLines;
+};
+
+bool WaitFor( const std::function<bool()>& condition, DWORD timeoutMs = kWaitMs )
+{
+    const ULONGLONG end = GetTickCount64() + timeoutMs;
+    while( !condition() )
+    {
+        if( GetTickCount64() > end )
+            return false;
+        Sleep( 10 );
+    }
+    return true;
+}
+
+std::vector<unsigned char> Bytes( const MemoryBuffer& buffer )
+{
+    if( buffer.GetSize() == 0 )
+        return {};
+    return std::vector<unsigned char>( buffer.GetData(), buffer.GetData() + buffer.GetSize() );
+}
+
+std::vector<unsigned char> Bytes( const char* text )
+{
+    return std::vector<unsigned char>( text, text + std::strlen( text ) );
+}
+
+// Destroys a worker's Thread and gives the milliseconds that took.
+ULONGLONG Stop( std::unique_ptr<Thread>& worker )
+{
+    const ULONGLONG start = GetTickCount64();
+    worker.reset();
+    return GetTickCount64() - start;
+}
+
+class WebServiceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE( mServer.IsRunning() ) << "the loopback test server did not start";
+        ASSERT_TRUE( mServer.Reset() );
+    }
+
+    void TearDown() override
+    {
+        mWorker.reset();
+        WebService::DestroySession( mSession );
+        WebService::SetLargestTargetForTest( WebService::kLargestTarget );
+    }
+
+    void Start( const std::string& path, CURL* session = _null, u32 rangeStart = 0, u32 rangeEnd = kOpenEnd,
+                const wchar_t* cookie = L"" )
+    {
+        mWorker.reset( WebService::Download( mServer.Url( path ).c_str(), &mTarget, 0, &mProgress, rangeStart,
+                                             rangeEnd, session, cookie ) );
+        ASSERT_NE( mWorker, nullptr );
+    }
+
+    float Progress() const { return WebService::ReadProgress( &mProgress ); }
+
+    bool WaitForCompletion() { return WaitFor( [this] { return Progress() == 1.0f; } ); }
+
+    bool WaitForRequests( size_t count )
+    {
+        return WaitFor( [this, count] { return mServer.Requests().size() >= count; } );
+    }
+
+    std::vector<std::string> Ranges()
+    {
+        std::vector<std::string> ranges;
+        for( const LoggedRequest& request : mServer.Requests() )
+            ranges.push_back( request.Header( "Range" ) );
+        return ranges;
+    }
+
+    HttpTestServer& mServer = HttpTestServer::Get();
+    LineCapture mLog;
+    MemoryBuffer mTarget;
+    float mProgress = -1.0f;
+    CURL* mSession = _null;
+    std::unique_ptr<Thread> mWorker;
+};
+
+TEST_F( WebServiceTest, WholeAnswerLandsExactlyAndProgressEndsAtOne )
+{
+    const u32 sizes[] = { 0, 1, 100000, 3 * 1024 * 1024 + 5 };
+    for( u32 size : sizes )
+    {
+        SCOPED_TRACE( size );
+        ASSERT_TRUE( mServer.Reset() );
+        Start( "/file/" + std::to_string( size ) );
+        ASSERT_TRUE( WaitForCompletion() );
+        EXPECT_EQ( Bytes( mTarget ), HttpTestServer::Pattern( 0, size ) );
+        // The cursor stands behind the last byte received.
+        EXPECT_EQ( mTarget.GetRemaining(), 0u );
+        // The worker stays idle: no further request.
+        Sleep( 50 );
+        EXPECT_EQ( mServer.Requests().size(), 1u );
+        Stop( mWorker );
+    }
+}
+
+TEST_F( WebServiceTest, AnswerWithoutLengthCompletes )
+{
+    Start( "/file/70000?nolength=1" );
+    ASSERT_TRUE( WaitForCompletion() );
+    EXPECT_EQ( Bytes( mTarget ), HttpTestServer::Pattern( 0, 70000 ) );
+}
+
+TEST_F( WebServiceTest, RetriesResumeFromTheFirstMissingByte )
+{
+    struct Case
+    {
+        const char* mQuery;
+        u32 mSize;
+        std::vector<std::string> mRanges;
+    };
+    const Case cases[] = {
+        // Cut on every answer: three attempts, each picking up where the last stopped.
+        { "cut=40000", 100000, { "", "bytes=40000-", "bytes=80000-" } },
+        // Cut on the first answer only.
+        { "cutfirst=12345", 50000, { "", "bytes=12345-" } },
+        // Two server errors before a good answer: nothing of their bodies is kept.
+        { "fail=2&code=500", 30000, { "", "", "" } },
+        // An error after part of the resource arrived: the next attempt asks
+        // again from the same byte.
+        { "cutfirst=7000&failon=2&code=503", 20000, { "", "bytes=7000-", "bytes=7000-" } },
+    };
+    for( const Case& c : cases )
+    {
+        SCOPED_TRACE( c.mQuery );
+        ASSERT_TRUE( mServer.Reset() );
+        Start( "/file/" + std::to_string( c.mSize ) + "?" + c.mQuery );
+        ASSERT_TRUE( WaitForCompletion() );
+        EXPECT_EQ( Bytes( mTarget ), HttpTestServer::Pattern( 0, c.mSize ) );
+        EXPECT_EQ( Ranges(), c.mRanges );
+        Stop( mWorker );
+    }
+}
+
+TEST_F( WebServiceTest, ServerIgnoringTheRangeOfAResumeLeavesNoDuplicate )
+{
+    // The resumed attempt gets 200 with the whole resource: the bytes held are
+    // dropped and the next attempt asks for the whole resource again.
+    Start( "/file/60000?cutfirst=25000&norange=1" );
+    ASSERT_TRUE( WaitForCompletion() );
+    EXPECT_EQ( Bytes( mTarget ), HttpTestServer::Pattern( 0, 60000 ) );
+    const std::vector<std::string> expected = { "", "bytes=25000-", "" };
+    EXPECT_EQ( Ranges(), expected );
+}
+
+TEST_F( WebServiceTest, StalledAnswerIsGivenUpAndResumed )
+{
+    // libcurl gives up after 10 seconds below 1 byte per second.
+    Start( "/file/40000?stallfirst=15000" );
+    ASSERT_TRUE( WaitFor( [this] { return Progress() == 1.0f; }, 30000 ) );
+    EXPECT_EQ( Bytes( mTarget ), HttpTestServer::Pattern( 0, 40000 ) );
+    const std::vector<std::string> expected = { "", "bytes=15000-" };
+    EXPECT_EQ( Ranges(), expected );
+}
+
+TEST_F( WebServiceTest, ErrorAnswerRepeatsWithProgressZeroAndTargetEmpty )
+{
+    Start( "/status/404?size=500" );
+    ASSERT_TRUE( WaitForRequests( 2 ) );
+    EXPECT_EQ( Progress(), 0.0f );
+    EXPECT_LE( Stop( mWorker ), 3000u );
+    EXPECT_EQ( mTarget.GetSize(), 0u );
+    for( const LoggedRequest& request : mServer.Requests() )
+        EXPECT_EQ( request.mPath, "/status/404?size=500" );
+}
+
+TEST_F( WebServiceTest, StopDuringTransferEndsSoonKeepingTheBytesReceived )
+{
+    Start( "/file/50000?stall=20000" );
+    ASSERT_TRUE( WaitFor( [this] { return Progress() > 0.0f; } ) );
+    EXPECT_LT( Progress(), 1.0f );
+    const ULONGLONG elapsed = Stop( mWorker );
+    // Up to a second for the transfer to notice, then the one-second pause.
+    EXPECT_LE( elapsed, 4000u );
+    EXPECT_EQ( mLog.Lines( L"[WS] Web download aborted at thread 0x" ).size(), 1u );
+    EXPECT_EQ( Bytes( mTarget ), HttpTestServer::Pattern( 0, 20000 ) );
+    EXPECT_LT( Progress(), 1.0f );
+
+    // The target and the float are free for the next download.
+    Start( "/file/1000" );
+    ASSERT_TRUE( WaitForCompletion() );
+    EXPECT_EQ( Bytes( mTarget ), HttpTestServer::Pattern( 0, 1000 ) );
+}
+
+TEST_F( WebServiceTest, StopDuringThePauseEndsAfterThePauseWithoutAbortLine )
+{
+    Start( "/status/500" );
+    ASSERT_TRUE( WaitForRequests( 1 ) );
+    Sleep( 100 );
+    EXPECT_LE( Stop( mWorker ), 2500u );
+    EXPECT_TRUE( mLog.Lines( L"[WS] Web download aborted" ).empty() );
+}
+
+TEST_F( WebServiceTest, RedirectsAreFollowedAndRememberedOnTheHandle )
+{
+    const int codes[] = { 301, 302, 303 };
+    for( int code : codes )
+    {
+        SCOPED_TRACE( code );
+        ASSERT_TRUE( mServer.Reset() );
+        WebService::DestroySession( mSession );
+        mSession = WebService::CreateSession( false );
+        const std::string from = "/redirect/" + std::to_string( code ) + "?to=/file/3000";
+        Start( from, mSession );
+        ASSERT_TRUE( WaitForCompletion() );
+        EXPECT_EQ( Bytes( mTarget ), HttpTestServer::Pattern( 0, 3000 ) );
+        Stop( mWorker );
+
+        // The same URL on the same handle goes straight to the target.
+        Start( from, mSession );
+        ASSERT_TRUE( WaitForCompletion() );
+        EXPECT_EQ( Bytes( mTarget ), HttpTestServer::Pattern( 0, 3000 ) );
+        Stop( mWorker );
+
+        std::vector<std::string> paths;
+        for( const LoggedRequest& request : mServer.Requests() )
+            paths.push_back( request.mPath );
+        const std::vector<std::string> expected = { from, "/file/3000", "/file/3000" };
+        EXPECT_EQ( paths, expected );
+    }
+}
+
+TEST_F( WebServiceTest, RedirectChainsAndLoopsEndAfterEightHops )
+{
+    struct Case
+    {
+        const char* mPath;
+        size_t mRequests;
+        std::vector<unsigned char> mBody;
+    };
+    const Case cases[] = {
+        // Eight redirects, then the file.
+        { "/chain/7/302?end=/file/900", 9, HttpTestServer::Pattern( 0, 900 ) },
+        // The ninth redirect is not followed: its body is the download.
+        { "/chain/8/301?end=/file/900", 9, Bytes( "redirect body" ) },
+        { "/loop/303", 9, Bytes( "redirect body" ) },
+        // A redirect without a target.
+        { "/redirect/302", 1, Bytes( "redirect body" ) },
+    };
+    for( const Case& c : cases )
+    {
+        SCOPED_TRACE( c.mPath );
+        ASSERT_TRUE( mServer.Reset() );
+        Start( c.mPath );
+        ASSERT_TRUE( WaitForCompletion() );
+        EXPECT_EQ( Bytes( mTarget ), c.mBody );
+        EXPECT_EQ( mServer.Requests().size(), c.mRequests );
+        Stop( mWorker );
+    }
+}
+
+TEST_F( WebServiceTest, SecondDownloadOnASharedHandleAsksFromByteZero )
+{
+    mSession = WebService::CreateSession( false );
+    Start( "/file/30000?cutfirst=10000", mSession );
+    ASSERT_TRUE( WaitForCompletion() );
+    Stop( mWorker );
+    Start( "/file/30000?cutfirst=10000", mSession );
+    ASSERT_TRUE( WaitForCompletion() );
+    EXPECT_EQ( Bytes( mTarget ), HttpTestServer::Pattern( 0, 30000 ) );
+    const std::vector<std::string> expected = { "", "bytes=10000-", "" };
+    EXPECT_EQ( Ranges(), expected );
+}
+
+TEST_F( WebServiceTest, AnswerPastTheSizeLimitFailsKeepingWhatCameBefore )
+{
+    WebService::SetLargestTargetForTest( 20000 );
+    Start( "/file/60000?cutfirst=15000" );
+    // The second attempt would carry the target past the limit: it fails, and
+    // so does every later one, each asking from the bytes held.
+    ASSERT_TRUE( WaitForRequests( 3 ) );
+    Stop( mWorker );
+    EXPECT_LT( Progress(), 1.0f );
+    ASSERT_GE( mTarget.GetSize(), 15000u );
+    ASSERT_LE( mTarget.GetSize(), 20000u );
+    EXPECT_EQ( Bytes( mTarget ), HttpTestServer::Pattern( 0, mTarget.GetSize() ) );
+    const std::vector<std::string> ranges = Ranges();
+    EXPECT_EQ( ranges[1], "bytes=15000-" );
+}
+
+TEST_F( WebServiceTest, RangeCookieAndSynchronousMode )
+{
+    EXPECT_EQ( WebService::Download( mServer.Url( "/file/5000" ).c_str(), &mTarget, kSynchronous, &mProgress, 0, 100,
+                                     _null, L"name=value" ),
+               nullptr );
+    EXPECT_EQ( Progress(), 1.0f );
+    EXPECT_EQ( Bytes( mTarget ), HttpTestServer::Pattern( 0, 100 ) );
+
+    // An end of 0 asks for the whole resource; 0xFFFFFFFF means no time limit.
+    EXPECT_EQ( WebService::Download( mServer.Url( "/file/5000" ).c_str(), &mTarget, 0xFFFFFFFF, &mProgress, 0, 0,
+                                     _null, L"" ),
+               nullptr );
+    EXPECT_EQ( Bytes( mTarget ), HttpTestServer::Pattern( 0, 5000 ) );
+
+    const std::vector<LoggedRequest> requests = mServer.Requests();
+    ASSERT_EQ( requests.size(), 2u );
+    EXPECT_EQ( requests[0].Header( "Range" ), "bytes=0-99" );
+    EXPECT_EQ( requests[0].Header( "Cookie" ), "name=value" );
+    EXPECT_FALSE( requests[1].HasHeader( "Range" ) );
+    EXPECT_FALSE( requests[1].HasHeader( "Cookie" ) );
+}
+
+TEST_F( WebServiceTest, SynchronousTimeoutEndsAStalledTransfer )
+{
+    // 1,500 ms is one second for libcurl; the call makes a single attempt.
+    const ULONGLONG start = GetTickCount64();
+    EXPECT_EQ( WebService::Download( mServer.Url( "/file/9000?stall=3000" ).c_str(), &mTarget, 1500, &mProgress, 0,
+                                     kOpenEnd, _null, L"" ),
+               nullptr );
+    EXPECT_LE( GetTickCount64() - start, 5000u );
+    EXPECT_EQ( Bytes( mTarget ), HttpTestServer::Pattern( 0, 3000 ) );
+    EXPECT_LT( Progress(), 1.0f );
+    EXPECT_EQ( mServer.Requests().size(), 1u );
+}
+
+TEST_F( WebServiceTest, FinishLineOnlyForHandlesMadeForOneAttempt )
+{
+    WebService::Download( mServer.Url( "/file/10" ).c_str(), &mTarget, kSynchronous, &mProgress, 0, kOpenEnd, _null,
+                          L"" );
+    const std::vector<std::wstring> lines = mLog.Lines( L"[WS] Web download finish : " );
+    ASSERT_EQ( lines.size(), 1u );
+    const std::wstring remote = L" <-> 127.0.0.1:" + std::to_wstring( mServer.Port() ) + L" (200)";
+    EXPECT_EQ( lines[0].compare( 0, 37, L"[WS] Web download finish : 127.0.0.1:" ), 0 ) << lines[0];
+    EXPECT_NE( lines[0].find( remote ), std::wstring::npos ) << lines[0];
+
+    mSession = WebService::CreateSession( false );
+    WebService::Download( mServer.Url( "/file/10" ).c_str(), &mTarget, kSynchronous, &mProgress, 0, kOpenEnd,
+                          mSession, L"" );
+    EXPECT_EQ( mLog.Lines( L"[WS] Web download finish : " ).size(), 1u );
+
+    // No answer at all: port 1 of the loopback has no server.
+    WebService::Download( L"http://127.0.0.1:1/", &mTarget, kSynchronous, &mProgress, 0, kOpenEnd, _null, L"" );
+    const std::vector<std::wstring> refused = mLog.Lines( L"[WS] Web download finish : " );
+    ASSERT_EQ( refused.size(), 2u );
+    EXPECT_EQ( refused[1], L"[WS] Web download finish : NA <-> NA (0)" );
+}
+
+TEST( WebRequestTest, ProgressStaysBelowOneUntilTheEnd )
+{
+    struct Case
+    {
+        u32 mHeld;
+        double mTotal;
+        double mNow;
+        float mExpected;
+    };
+    // The float nearest to 0.9999.
+    const u32 ceilingBits = 0x3F7FF972;
+    float ceiling;
+    std::memcpy( &ceiling, &ceilingBits, sizeof( ceiling ) );
+    const Case cases[] = {
+        { 0, 200.0, 50.0, 0.25f },
+        { 100, 100.0, 0.0, 0.5f },        // bytes from earlier attempts count
+        { 0, 100.0, 100.0, ceiling },     // everything received, not yet appended
+        { 0, 0.0, 0.0, 0.75f },           // unknown total: unchanged
+    };
+    for( const Case& c : cases )
+    {
+        MemoryBuffer target;
+        float progress = 0.75f;
+        WebRequest* request = new WebRequest( L"http://127.0.0.1/", &target, 0, &progress, 0, kOpenEnd, _null, L"" );
+        request->mSize = c.mHeld;
+        EXPECT_EQ( WebRequest::OnProgress( request, c.mTotal, c.mNow, 0.0, 0.0 ), 0 );
+        EXPECT_EQ( progress, c.mExpected ) << c.mHeld << " " << c.mTotal << " " << c.mNow;
+        request->Release();
+    }
+}
+
+}
