@@ -3,26 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "AssertCapture.h"
+#include "Counted.h"
 #include "Common/String.h"
 
 namespace
 {
-
-// Counts the live objects of its type, to see which slots an array makes and
-// destroys.
-struct Counted
-{
-    static int sLive;
-
-    Counted() { ++sLive; }
-    Counted( const Counted& other ) : mValue( other.mValue ) { ++sLive; }
-    Counted& operator=( const Counted& other ) = default;
-    ~Counted() { --sLive; }
-
-    int mValue = 0;
-};
-
-int Counted::sLive = 0;
 
 class ArrayTest : public ::testing::Test
 {

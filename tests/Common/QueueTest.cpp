@@ -5,23 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "AssertCapture.h"
+#include "Counted.h"
 
 namespace
 {
-
-struct Counted
-{
-    static int sLive;
-
-    Counted() { ++sLive; }
-    Counted( const Counted& other ) : mValue( other.mValue ) { ++sLive; }
-    Counted& operator=( const Counted& other ) = default;
-    ~Counted() { --sLive; }
-
-    int mValue = 0;
-};
-
-int Counted::sLive = 0;
 
 // A plain record like a thread's task.
 struct Record

@@ -1,0 +1,46 @@
+// A module's cache of one type library: the library and the type
+// information the framework looks up in it (the control's dispatch interface
+// and its class). Loaded on first use; given back by AfxDllCanUnloadNow once
+// nothing of the module lives any more. Window thread only.
+#pragma once
+
+#include "framework/CCmdTarget.h"
+
+#include <oleauto.h>
+
+class CTypeLibCache
+{
+public:
+    explicit CTypeLibCache( const GUID& libraryID );
+    ~CTypeLibCache();
+
+    CTypeLibCache( const CTypeLibCache& ) = delete;
+    CTypeLibCache& operator=( const CTypeLibCache& ) = delete;
+
+    // The cached library, or null before one is set.
+    ITypeLib* GetTypeLib() const { return mTypeLib; }
+    // Takes over one reference of typeLib (null allowed).
+    void SetTypeLib( ITypeLib* typeLib );
+
+    // The type information for a GUID, with an added reference for the caller.
+    HRESULT GetTypeInfoOfGuid( REFGUID guid, ITypeInfo** typeInfo );
+
+    // Gives back the library.
+    void Unload();
+
+    const GUID& GetLibraryID() const { return mLibraryID; }
+
+    // Unload of every cache made by AfxGetTypeLibCache.
+    static void UnloadAll();
+
+private:
+    GUID mLibraryID;
+    ITypeLib* mTypeLib;
+    CTypeLibCache* mNext;
+    static CTypeLibCache* sFirst;
+
+    friend CTypeLibCache* AfxGetTypeLibCache( const GUID* libraryID );
+};
+
+// The module's cache of a type library; made on first request, lives until unload.
+CTypeLibCache* AfxGetTypeLibCache( const GUID* libraryID );

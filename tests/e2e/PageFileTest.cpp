@@ -1,0 +1,83 @@
+#include "PageFile.h"
+#include "PageSite.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+typedef std::vector< std::pair< std::wstring, std::wstring > > Params;
+
+TEST( PageFileTest, ReadsTheObjectAndItsParameters )
+{
+    struct Case
+    {
+        const wchar_t* page;
+        const wchar_t* classID;
+        int width;
+        int height;
+        Params params;
+    };
+    const Case cases[] = {
+        { L"<object classid=\"clsid:{11111111-2222-3333-4444-555555555555}\" width=\"10\" height=\"20\">"
+          L"<param name=\"a\" value=\"1\"><param name='b' value='x &amp; y &#65;&#x42;'></object>",
+          L"{11111111-2222-3333-4444-555555555555}", 10, 20, { { L"a", L"1" }, { L"b", L"x & y AB" } } },
+        // Unquoted values, upper-case names, a class identifier without braces, no size.
+        { L"<OBJECT CLASSID=CLSID:11111111-2222-3333-4444-555555555555><PARAM NAME=game VALUE=demo></OBJECT>",
+          L"{11111111-2222-3333-4444-555555555555}", 400, 300, { { L"game", L"demo" } } },
+        // Params outside the object and in comments are not the object's; an empty value stays.
+        { L"<param name=\"early\" value=\"no\"><!-- <object classid=\"clsid:{0}\"> -->"
+          L"<object classid=\"clsid:{11111111-2222-3333-4444-555555555555}\"><param name=\"liburl\" value=\"\">"
+          L"<param value=\"nameless\"></object><param name=\"late\" value=\"no\">",
+          L"{11111111-2222-3333-4444-555555555555}", 400, 300, { { L"liburl", L"" } } },
+    };
+    for ( const Case& c : cases )
+    {
+        PageObject object;
+        std::wstring error;
+        ASSERT_TRUE( ParsePage( c.page, object, error ) ) << std::string( error.begin(), error.end() );
+        EXPECT_EQ( c.classID, object.mClassID );
+        EXPECT_EQ( c.width, object.mWidth );
+        EXPECT_EQ( c.height, object.mHeight );
+        EXPECT_EQ( c.params, object.mParams );
+    }
+}
+
+TEST( PageFileTest, RefusesPagesWithoutAClassIdentifier )
+{
+    const wchar_t* pages[] = { L"", L"<html><body>no control</body></html>", L"<object data=\"x.swf\"></object>",
+                               L"<object classid=\"java:Applet.class\"></object>" };
+    for ( const wchar_t* page : pages )
+    {
+        PageObject object;
+        std::wstring error;
+        EXPECT_FALSE( ParsePage( page, object, error ) );
+        EXPECT_FALSE( error.empty() );
+    }
+}
+
+TEST( PageSiteTest, ContainerMonikerNamesThePageURL )
+{
+    ASSERT_EQ( S_OK, OleInitialize( nullptr ) );
+    const wchar_t* urls[] = { L"http://127.0.0.1:8080/games/page.html?x=1", L"file:///Z:/tmp/page.html" };
+    for ( const wchar_t* url : urls )
+    {
+        PageFrame* frame = new PageFrame( nullptr );
+        RECT position = { 0, 0, 10, 10 };
+        PageSite* site = new PageSite( nullptr, position, url, frame );
+        IMoniker* moniker = nullptr;
+        ASSERT_EQ( S_OK, site->GetMoniker( OLEGETMONIKER_TEMPFORUSER, OLEWHICHMK_CONTAINER, &moniker ) );
+        LPOLESTR name = nullptr;
+        ASSERT_EQ( S_OK, moniker->GetDisplayName( nullptr, nullptr, &name ) );
+        EXPECT_STREQ( url, name );
+        CoTaskMemFree( name );
+        moniker->Release();
+        EXPECT_EQ( E_FAIL, site->GetMoniker( OLEGETMONIKER_TEMPFORUSER, OLEWHICHMK_OBJREL, &moniker ) );
+        void* service = reinterpret_cast< void* >( 1 );
+        EXPECT_EQ( E_NOINTERFACE, site->QueryService( IID_IUnknown, IID_IUnknown, &service ) );
+        EXPECT_EQ( nullptr, service );
+        EXPECT_EQ( 0u, site->Release() );
+        EXPECT_EQ( 0u, frame->Release() );
+    }
+    OleUninitialize();
+}
+} // namespace

@@ -1,0 +1,43 @@
+#include "FrameworkFixture.h"
+
+#include <ocidl.h>
+
+namespace
+{
+class COlePropertyPageTest : public FrameworkFixture
+{
+};
+
+TEST_F( COlePropertyPageTest, ShowsAnEmptyCaptionedPageAndGivesTheObjectsBack )
+{
+    IUnknown* control = Create< IUnknown >( IID_IUnknown );
+    ASSERT_NE( nullptr, control );
+    IPropertyPage* page = nullptr;
+    ASSERT_EQ( S_OK, CoCreateInstance( kTestPageID, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage,
+                                       reinterpret_cast< void** >( &page ) ) );
+    PROPPAGEINFO info = {};
+    ASSERT_EQ( S_OK, page->GetPageInfo( &info ) );
+    EXPECT_STREQ( L"General", info.pszTitle );
+    CoTaskMemFree( info.pszTitle );
+
+    ASSERT_EQ( S_OK, page->SetObjects( 1, &control ) );
+    EXPECT_EQ( 2u, CountOf( control ) );
+
+    // The module has no dialog for the page: an empty child window stands in.
+    HWND parent = CreateWindowExW( 0, L"STATIC", L"frame", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr,
+                                   nullptr, nullptr );
+    ASSERT_NE( nullptr, parent );
+    RECT rect = { 0, 0, 200, 100 };
+    EXPECT_EQ( S_OK, page->Activate( parent, &rect, TRUE ) );
+    EXPECT_EQ( S_OK, page->Show( SW_SHOW ) );
+    EXPECT_EQ( S_FALSE, page->IsPageDirty() );
+    EXPECT_EQ( S_OK, page->Apply() );
+    EXPECT_EQ( S_OK, page->Deactivate() );
+    DestroyWindow( parent );
+
+    EXPECT_EQ( S_OK, page->SetObjects( 0, nullptr ) );
+    EXPECT_EQ( 1u, CountOf( control ) );
+    EXPECT_EQ( 0u, page->Release() );
+    EXPECT_EQ( 0u, control->Release() );
+}
+} // namespace

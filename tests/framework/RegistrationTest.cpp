@@ -1,0 +1,118 @@
+#include "FrameworkFixture.h"
+
+namespace
+{
+typedef HRESULT( STDAPICALLTYPE* RegisterFunction )();
+
+// Each test leaves the test control registered, as the run registered it.
+class RegistrationTest : public FrameworkFixture
+{
+protected:
+    void SetUp() override
+    {
+        FrameworkFixture::SetUp();
+        mModule = LoadLibraryW( L"FrameworkTestControl.dll" );
+        if ( mModule == nullptr )
+        {
+            // Not on the search path: take the path that registration recorded.
+            wchar_t path[ MAX_PATH ] = {};
+            DWORD size = sizeof path;
+            RegGetValueW( HKEY_CLASSES_ROOT, L"CLSID\\" TEST_CONTROL_CLSID_TEXT L"\\InprocServer32", nullptr,
+                          RRF_RT_REG_SZ, nullptr, path, &size );
+            mModule = LoadLibraryW( path );
+        }
+        ASSERT_NE( nullptr, mModule );
+        mRegister = reinterpret_cast< RegisterFunction >(
+            reinterpret_cast< void* >( GetProcAddress( mModule, "DllRegisterServer" ) ) );
+        mUnregister = reinterpret_cast< RegisterFunction >(
+            reinterpret_cast< void* >( GetProcAddress( mModule, "DllUnregisterServer" ) ) );
+        ASSERT_NE( nullptr, mRegister );
+        ASSERT_NE( nullptr, mUnregister );
+    }
+
+    void TearDown() override
+    {
+        if ( mRegister != nullptr )
+        {
+            EXPECT_EQ( S_OK, mRegister() );
+        }
+        if ( mModule != nullptr )
+            FreeLibrary( mModule );
+        FrameworkFixture::TearDown();
+    }
+
+    static bool KeyExists( const std::wstring& key )
+    {
+        HKEY handle = nullptr;
+        if ( RegOpenKeyExW( HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &handle ) != ERROR_SUCCESS )
+            return false;
+        RegCloseKey( handle );
+        return true;
+    }
+
+    // The text value, or "<absent>".
+    static std::wstring Value( const std::wstring& key, const wchar_t* name )
+    {
+        wchar_t text[ 512 ] = {};
+        DWORD size = sizeof text;
+        if ( RegGetValueW( HKEY_CLASSES_ROOT, key.c_str(), name, RRF_RT_REG_SZ, nullptr, text, &size ) !=
+             ERROR_SUCCESS )
+            return L"<absent>";
+        return text;
+    }
+
+    HMODULE mModule = nullptr;
+    RegisterFunction mRegister = nullptr;
+    RegisterFunction mUnregister = nullptr;
+};
+
+const std::wstring kControlKey = L"CLSID\\" TEST_CONTROL_CLSID_TEXT;
+const std::wstring kPageKey = L"CLSID\\" TEST_PAGE_CLSID_TEXT;
+
+TEST_F( RegistrationTest, WritesTheControlPageAndTypeLibraryKeys )
+{
+    ASSERT_EQ( S_OK, mRegister() );
+    wchar_t modulePath[ MAX_PATH ] = {};
+    GetModuleFileNameW( mModule, modulePath, MAX_PATH );
+    struct Case
+    {
+        std::wstring key;
+        const wchar_t* name;
+        std::wstring expected;
+    };
+    const Case cases[] = {
+        { kControlKey, nullptr, L"Framework Test Control" },
+        { kControlKey + L"\\InprocServer32", nullptr, modulePath },
+        { kControlKey + L"\\InprocServer32", L"ThreadingModel", L"Apartment" },
+        { kControlKey + L"\\ProgID", nullptr, TEST_CONTROL_PROGID },
+        { kControlKey + L"\\ToolboxBitmap32", nullptr, std::wstring( modulePath ) + L", 1" },
+        { kControlKey + L"\\MiscStatus", nullptr, L"0" },
+        { kControlKey + L"\\MiscStatus\\1", nullptr, L"131473" },
+        { kControlKey + L"\\TypeLib", nullptr, TEST_LIBRARY_ID_TEXT },
+        { kControlKey + L"\\Version", nullptr, L"1.0" },
+        { TEST_CONTROL_PROGID, nullptr, L"Framework Test Control" },
+        { std::wstring( TEST_CONTROL_PROGID ) + L"\\CLSID", nullptr, TEST_CONTROL_CLSID_TEXT },
+        { kPageKey, nullptr, L"Framework Test Property Page" },
+        { kPageKey + L"\\InprocServer32", nullptr, modulePath },
+        { kPageKey + L"\\InprocServer32", L"ThreadingModel", L"<absent>" },
+    };
+    for ( const Case& c : cases )
+        EXPECT_EQ( c.expected, Value( c.key, c.name ) ) << std::string( c.key.begin(), c.key.end() );
+    EXPECT_TRUE( KeyExists( kControlKey + L"\\Control" ) );
+    EXPECT_FALSE( KeyExists( kControlKey + L"\\Insertable" ) );
+    EXPECT_FALSE( KeyExists( kPageKey + L"\\ProgID" ) );
+    EXPECT_FALSE( KeyExists( L"FrameworkTest.TestPage.1" ) );
+    EXPECT_TRUE( KeyExists( L"TypeLib\\" TEST_LIBRARY_ID_TEXT L"\\1.0" ) );
+}
+
+TEST_F( RegistrationTest, UnregisteringRemovesEverythingAndMayRunTwice )
+{
+    ASSERT_EQ( S_OK, mRegister() );
+    ASSERT_EQ( S_OK, mUnregister() );
+    const std::wstring removed[] = { kControlKey, kPageKey, TEST_CONTROL_PROGID,
+                                     L"TypeLib\\" TEST_LIBRARY_ID_TEXT L"\\1.0" };
+    for ( const std::wstring& key : removed )
+        EXPECT_FALSE( KeyExists( key ) ) << std::string( key.begin(), key.end() );
+    EXPECT_EQ( S_OK, mUnregister() );
+}
+} // namespace

@@ -1,0 +1,57 @@
+// One page shown by the page host: a top-level window of its own, the
+// control of the page's <object> created through COM from the registry,
+// its <param> values loaded through IPersistPropertyBag, and the control
+// activated in place in the window with PageSite and PageFrame.
+//
+// Close gives the control back the way a browser does (IOleObject::Close,
+// SetClientSite( null ), the last Release) and then checks that every
+// reference that the control took on the site, the frame and the bag came
+// back and that the control itself went away. Window thread only; the
+// thread must have called OleInitialize.
+#pragma once
+
+#include "PageFile.h"
+#include "PageFrame.h"
+#include "PagePropertyBag.h"
+#include "PageSite.h"
+
+#include <string>
+
+class PageHost
+{
+public:
+    PageHost() = default;
+    ~PageHost();
+
+    PageHost( const PageHost& ) = delete;
+    PageHost& operator=( const PageHost& ) = delete;
+
+    // False, with the reason in error, when a step fails; what was made stays
+    // until Close.
+    bool Open( const PageObject& page, const std::wstring& pageURL, std::wstring& error );
+    // True when everything came back; otherwise report says what did not.
+    // Harmless when nothing is open.
+    bool Close( std::wstring& report );
+
+    // Offers a keyboard or mouse message to the page's UI-active control
+    // (IOleInPlaceActiveObject::TranslateAccelerator); true when it took it.
+    bool PreTranslate( MSG& message );
+
+    bool IsOpen() const { return mWindow != nullptr; }
+    HWND GetWindow() const { return mWindow; }
+    // The control's own window, or null.
+    HWND GetControlWindow() const;
+    // Borrowed; null when not open.
+    IOleObject* GetControl() const { return mControl; }
+    PageSite* GetSite() const { return mSite; }
+    PageFrame* GetFrame() const { return mFrame; }
+    PagePropertyBag* GetBag() const { return mBag; }
+
+private:
+    HWND mWindow = nullptr;
+    IOleObject* mControl = nullptr;
+    PageSite* mSite = nullptr;
+    PageFrame* mFrame = nullptr;
+    PagePropertyBag* mBag = nullptr;
+    bool mSiteSet = false;
+};

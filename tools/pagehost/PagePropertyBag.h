@@ -1,0 +1,39 @@
+// The property bag of one page: the <param> names and values of its
+// <object>, as texts. Read matches names without regard to case (as a
+// browser does) and converts the text to the type the caller asks for;
+// an absent name answers E_INVALIDARG. Write replaces or adds a value.
+// Created with one reference held by its creator. Window thread only.
+#pragma once
+
+#include "Platform/Windows.h"
+
+#include <ocidl.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+class PagePropertyBag final : public IPropertyBag
+{
+public:
+    explicit PagePropertyBag( std::vector< std::pair< std::wstring, std::wstring > > values );
+
+    PagePropertyBag( const PagePropertyBag& ) = delete;
+    PagePropertyBag& operator=( const PagePropertyBag& ) = delete;
+
+    STDMETHOD( QueryInterface )( REFIID iid, void** object ) override;
+    STDMETHOD_( ULONG, AddRef )() override;
+    STDMETHOD_( ULONG, Release )() override;
+    STDMETHOD( Read )( LPCOLESTR name, VARIANT* value, IErrorLog* errorLog ) override;
+    STDMETHOD( Write )( LPCOLESTR name, VARIANT* value ) override;
+
+    ULONG GetReferenceCount() const { return mReferences; }
+    // The value stored under name, or null.
+    const std::wstring* Find( LPCOLESTR name ) const;
+
+private:
+    ~PagePropertyBag() = default;
+
+    ULONG mReferences;
+    std::vector< std::pair< std::wstring, std::wstring > > mValues;
+};

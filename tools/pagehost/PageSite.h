@@ -1,0 +1,74 @@
+// The client site of one control on a page: IOleClientSite,
+// IOleInPlaceSite (the control is placed at a fixed rectangle of the page
+// window, with PageFrame as its frame) and IServiceProvider.
+//  - GetMoniker with OLEWHICHMK_CONTAINER (or OLEWHICHMK_OBJFULL) answers a
+//    URL moniker of the page URL (urlmon's CreateURLMonikerEx), whose
+//    display name is that URL.
+//  - QueryService answers E_NOINTERFACE for every service: the page host has
+//    no browser, document or script object yet.
+// Created with one reference held by its creator; it holds a reference to its
+// frame until it is destroyed. Window thread only.
+#pragma once
+
+#include "PageFrame.h"
+
+#include <servprov.h>
+
+#include <string>
+
+class PageSite final : public IOleClientSite, public IOleInPlaceSite, public IServiceProvider
+{
+public:
+    PageSite( HWND window, const RECT& position, const std::wstring& pageURL, PageFrame* frame );
+
+    PageSite( const PageSite& ) = delete;
+    PageSite& operator=( const PageSite& ) = delete;
+
+    ULONG GetReferenceCount() const { return mReferences; }
+    bool IsInPlaceActive() const { return mInPlaceActive; }
+    bool IsUIActive() const { return mUIActive; }
+
+    STDMETHOD( QueryInterface )( REFIID iid, void** object ) override;
+    STDMETHOD_( ULONG, AddRef )() override;
+    STDMETHOD_( ULONG, Release )() override;
+
+    // IOleClientSite.
+    STDMETHOD( SaveObject )() override;
+    STDMETHOD( GetMoniker )( DWORD assign, DWORD whichMoniker, IMoniker** moniker ) override;
+    STDMETHOD( GetContainer )( IOleContainer** container ) override;
+    STDMETHOD( ShowObject )() override;
+    STDMETHOD( OnShowWindow )( BOOL show ) override;
+    STDMETHOD( RequestNewObjectLayout )() override;
+
+    // IOleWindow, IOleInPlaceSite.
+    STDMETHOD( GetWindow )( HWND* window ) override;
+    STDMETHOD( ContextSensitiveHelp )( BOOL enterMode ) override;
+    STDMETHOD( CanInPlaceActivate )() override;
+    STDMETHOD( OnInPlaceActivate )() override;
+    STDMETHOD( OnUIActivate )() override;
+    STDMETHOD( GetWindowContext )( IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document, LPRECT position,
+                                   LPRECT clip, LPOLEINPLACEFRAMEINFO frameInfo ) override;
+    STDMETHOD( Scroll )( SIZE extent ) override;
+    STDMETHOD( OnUIDeactivate )( BOOL undoable ) override;
+    STDMETHOD( OnInPlaceDeactivate )() override;
+    STDMETHOD( DiscardUndoState )() override;
+    STDMETHOD( DeactivateAndUndo )() override;
+    STDMETHOD( OnPosRectChange )( LPCRECT position ) override;
+
+    // IServiceProvider.
+    STDMETHOD( QueryService )( REFGUID service, REFIID iid, void** object ) override;
+
+private:
+    ~PageSite();
+
+    ULONG mReferences;
+    HWND mWindow;
+    RECT mPosition;
+    std::wstring mPageURL;
+    PageFrame* mFrame;
+    bool mInPlaceActive;
+    bool mUIActive;
+};
+
+// The URL of a local file: "file:///" and the full path with forward slashes.
+std::wstring FileURL( const std::wstring& path );
