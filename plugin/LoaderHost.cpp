@@ -1,0 +1,196 @@
+#include "LoaderHost.h"
+
+#include "Common/StringFormatter.h"
+#include "Common/TextReader.h"
+#include "Common/Time.h"
+#include "Platform/File.h"
+#include "Platform/FileSystem.h"
+#include "Platform/System.h"
+
+namespace
+{
+// Free space of a volume in whole megabytes.
+u64 FreeMegabytes( StringPtr volume )
+{
+    return LoaderHost::sInstallEnvironment.mGetFreeDiskSpace( volume ) / 1048576u;
+}
+
+String InstallFolder( StringPtr base, StringPtr gameFileName )
+{
+    return StringFormatter::FormatString( L"%ls\\zentu\\%ls", base.Str(), gameFileName.Str() );
+}
+}
+
+InstallEnvironment LoaderHost::sInstallEnvironment = { &GetUserProfileDirectory, &GetFreeDiskSpace };
+
+LoaderHost::LoaderHost()
+{
+    Reset();
+}
+
+// The members go in reverse order of declaration, which is the order the
+// host gives its storage back in: the pair arrays, the addresses, the status
+// text, the download buffer, then the loader's path, digest and URL.
+LoaderHost::~LoaderHost() = default;
+
+void LoaderHost::Reset()
+{
+    mInstance = _null;
+    mWindow = _null;
+    mTopWindow = _null;
+    mLoaderUrl.Copy( kEmptyText, 0 );
+    mLoaderMD5.Copy( kEmptyText, 0 );
+    mLoaderPath.Copy( kEmptyText, 0 );
+    mUseLauncher = 0;
+    mTempLoaderFile = 0;
+    mBlocked = 0;
+    mBlockListProgress = 0.0f;
+    mFocusState = 0xFFFFFFFF;
+    mLoaderModule = _null;
+    mCreateFunc = _null;
+    mDeleteFunc = _null;
+    mSetupFunc = _null;
+    mUpdateFunc = _null;
+    mRenderFunc = _null;
+    mMessageFunc = _null;
+    mProgressFunc = _null;
+    mGdiplusToken = 0;
+    mLoadingImage = _null;
+    mSmallFont = _null;
+    mLargeFont = _null;
+    mFrameIndex = 0;
+    mFrameTime = 0;
+    mLastTick = Time::GetCurrentTickCount();
+    mLoaderProgress = 0.0f;
+    mDownloadThread = _null;
+    mSession = _null;
+    mDownloadBuffer.Clear();
+    mGameRunning = 0;
+    mStallTick = 0;
+    mMirrorIndex = 0;
+    mCdnAddresses.Clear( false );
+    mParamNames.Clear( false );
+    mParamValues.Clear( false );
+}
+
+void LoaderHost::SetLoader( StringPtr url, StringPtr md5, u8 useLauncher )
+{
+    mLoaderUrl = url;
+    mLoaderUrl.TrimLeft( L"\t\t", true );
+    mLoaderUrl.TrimRight( L"\t\t", true );
+    mLoaderMD5 = md5;
+    mUseLauncher = useLauncher;
+}
+
+void LoaderHost::AddParameter( StringPtr name, StringPtr value )
+{
+    u32 equals = value.SearchL2R( L'=', true );
+    if( equals == StringPtr::kNotFound )
+    {
+        mParamNames.Add( String( name ) );
+        mParamValues.Add( String( value ) );
+    }
+    else
+    {
+        mParamNames.Add( String( value, equals ) );
+        mParamValues.Add( String( value.Str() + equals + 1 ) );
+    }
+
+    if( mParamNames.GetLast() == StringPtr( L"cdnip" ) )
+        StringFormatter::SplitString( mParamValues.GetLast(), mCdnAddresses, L"|", L" \t" );
+}
+
+String LoaderHost::ReduceToFileName( StringPtr name )
+{
+    // Cutting at one kind of separator only would keep the others: 'a\\../..'
+    // would reduce to '../..' and lead out of the base folder.
+    u32 start = 0;
+    for( u32 i = 0; name[i] != 0; ++i )
+    {
+        if( name[i] == L'\\' || name[i] == L'/' || name[i] == L':' )
+            start = i + 1;
+    }
+    return String( name.Str() + start );
+}
+
+bool LoaderHost::IsUsableFileName( StringPtr fileName )
+{
+    // The platform drops trailing dots and blanks of a path component, so
+    // '...' or '.. ' would name the folder itself or its parent.
+    for( u32 i = 0; fileName[i] != 0; ++i )
+    {
+        if( fileName[i] != L'.' && fileName[i] != L' ' )
+            return true;
+    }
+    return false;
+}
+
+String LoaderHost::GetInstallDirectory( StringPtr gameFileName, u32 sizeMB )
+{
+    String profile = sInstallEnvironment.mGetUserProfileDirectory();
+    String record = StringFormatter::FormatString( L"%ls\\zentu\\%ls\\install.inf", profile.Str(), gameFileName.Str() );
+
+    TextReader reader;
+    if( LoadFile( record, reader ) )
+    {
+        String recorded;
+        reader.ReadAll( recorded );
+        if( recorded.Length() != 0 && DirectoryExists( recorded ) )
+            return recorded;
+    }
+
+    String folder;
+    if( FreeMegabytes( L"c:" ) > sizeMB )
+    {
+        // c: decides for the profile folder wherever the profile lies.
+        folder = InstallFolder( profile, gameFileName );
+    }
+    else
+    {
+        wchar_t drive[3] = { L'd', L':', 0 };
+        for( ; drive[0] <= L'z'; ++drive[0] )
+        {
+            if( FreeMegabytes( drive ) > sizeMB )
+            {
+                folder = InstallFolder( drive, gameFileName );
+                break;
+            }
+        }
+        if( folder.Length() == 0 )
+            folder = InstallFolder( profile, gameFileName );
+    }
+
+    // A record that cannot be written only means a new choice next time.
+    SaveFile( record, folder.Str(), folder.Length() * sizeof( wchar_t ) );
+    return folder;
+}
+
+void LoaderHost::SetGame( StringPtr game, u32 sizeMB, u8 keepCurrentDirectory, StringPtr loaderFile )
+{
+    String folder;
+    if( game.Length() == 0 || keepCurrentDirectory != 0 )
+    {
+        folder = GetWorkingDirectory();
+    }
+    else
+    {
+        String gameFileName = ReduceToFileName( game );
+        // An empty name stays inside the base folder; only names that the
+        // platform resolves to a parent are refused.
+        if( gameFileName.Length() != 0 && !IsUsableFileName( gameFileName ) )
+            return;
+        folder = GetInstallDirectory( gameFileName, sizeMB );
+    }
+
+    SetWorkingDirectory( folder );
+    // A folder that cannot be made or entered leaves the loader where the
+    // process already works.
+    String current = GetWorkingDirectory();
+    if( current != folder )
+        folder = current;
+
+    String fileName = ReduceToFileName( loaderFile );
+    if( !IsUsableFileName( fileName ) )
+        fileName = kDefaultLoaderFile;
+    mLoaderPath = StringFormatter::FormatString( L"%ls\\%ls", folder.Str(), fileName.Str() );
+}

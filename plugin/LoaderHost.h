@@ -1,0 +1,145 @@
+#pragma once
+
+#include "Common/Array.h"
+#include "Common/MemoryBuffer.h"
+#include "Common/String.h"
+#include "Common/StringPtr.h"
+#include "Common/Types.h"
+#include "Platform/WebSession.h"
+#include "Platform/Windows.h"
+
+class Thread;
+
+namespace Gdiplus
+{
+class Image;
+class Font;
+}
+
+// The game loader's exports, looked up by name; window is always the host's mWindow.
+typedef s32 ( *LoaderCreateFunc )( HWND window, const wchar_t* text1, const wchar_t* text2, const wchar_t* text3,
+                                   u32 createArg );
+typedef s32 ( *LoaderDeleteFunc )( HWND window );
+typedef s32 ( *LoaderSetupFunc )( const wchar_t* name, const wchar_t* value );
+typedef s32 ( *LoaderUpdateFunc )( HWND window, u32 elapsed );
+typedef s32 ( *LoaderRenderFunc )( HWND window );
+typedef s32 ( *LoaderMessageFunc )( HWND window, u32 message, WPARAM wParam, LPARAM lParam );
+typedef s32 ( *LoaderProgressFunc )();
+
+// What the install-folder choice asks of the machine. The defaults are the
+// shell's profile folder and the volume's free space; tests put a profile
+// folder and drives of their own in their place. Window thread only.
+struct InstallEnvironment
+{
+    String ( *mGetUserProfileDirectory )();
+    u64 ( *mGetFreeDiskSpace )( StringPtr path );
+};
+
+// The plug-in's central object: one per control, held by value inside it and
+// driven only by it. It gathers the page's parameters (loader URL and digest
+// text, install folder, name=value pairs for the game) and later binds to the
+// control's window, fetches, starts and drives the loader.
+//
+// Ownership: the loading image, the two fonts, the download thread and the
+// session belong to the host but are released only by its shutdown; Reset
+// only forgets them, and the destructor frees nothing but its own texts,
+// arrays and buffer. A host must therefore be shut down before it is
+// destroyed.
+//
+// Thread: everything runs on the control's window thread, except
+// mDownloadBuffer, mLoaderProgress and mBlockListProgress, which the current
+// download worker fills and publishes (the progress floats by atomic
+// exchange, 1.0 only after the last byte is in the buffer).
+class LoaderHost
+{
+public:
+    // The loader file's name when the page names none.
+    static constexpr const wchar_t* kDefaultLoaderFile = L"zentuvia-64.lod";
+
+    // Every field at its start value (Reset); the arrays hold no storage.
+    LoaderHost();
+    // Frees the arrays, texts and the download buffer; stops and unloads nothing.
+    ~LoaderHost();
+
+    LoaderHost( const LoaderHost& ) = delete;
+    LoaderHost& operator=( const LoaderHost& ) = delete;
+
+    // Gives every field its start value, in field order. mMessage is kept;
+    // the arrays are emptied with their storage kept; owned objects are only
+    // forgotten (see above). Reads the tick once, for mLastTick.
+    void Reset();
+
+    // The loader's URL (TAB characters trimmed at both ends, blanks kept),
+    // its expected digest text (unchanged) and whether the launcher starts it.
+    void SetLoader( StringPtr url, StringPtr md5, u8 useLauncher );
+
+    // One page parameter (name "param0" ... "param8"): a value "n=v" becomes
+    // the pair n, v (split at the first '='); a value without '=' becomes the
+    // pair name, value. A pair named exactly "cdnip" also appends its value's
+    // '|'-separated, blank- and TAB-trimmed pieces to mCdnAddresses.
+    void AddParameter( StringPtr name, StringPtr value );
+
+    // Chooses (or finds) the game's install folder, makes it the process's
+    // current directory and sets mLoaderPath to the loader file inside it.
+    // An empty game name or keepCurrentDirectory uses the current directory.
+    // A game name that reduces to no usable folder name ("." or "..") changes
+    // nothing. The loader file is the reduced loaderFile, or the default name
+    // when that is unusable. Nothing is reported.
+    void SetGame( StringPtr game, u32 sizeMB, u8 keepCurrentDirectory, StringPtr loaderFile );
+
+    // The install folder of a game (its file name, already reduced): the
+    // folder recorded in the profile's install.inf when it still exists,
+    // otherwise one chosen by free space (c: gives the profile folder, then
+    // the first of d: to z: with more than sizeMB whole megabytes free, else
+    // the profile folder again), which is then recorded. Touches no field.
+    String GetInstallDirectory( StringPtr gameFileName, u32 sizeMB );
+
+    // The last path component of a name, cut after the last '\\', '/' or
+    // ':' of any kind, so that it can never name a folder other than its own.
+    static String ReduceToFileName( StringPtr name );
+    // False for a reduced name that would not name an entry of its own: the
+    // empty name, or one made only of dots and blanks (".", "..", "...", ". "),
+    // which the platform resolves to the folder itself or its parent.
+    static bool IsUsableFileName( StringPtr fileName );
+
+    // The machine as the install-folder choice sees it (see InstallEnvironment).
+    static InstallEnvironment sInstallEnvironment;
+
+    HINSTANCE mInstance;
+    HWND mWindow;
+    HWND mTopWindow;
+    String mLoaderUrl;
+    String mLoaderMD5;
+    String mLoaderPath;
+    u8 mUseLauncher;
+    u8 mTempLoaderFile;
+    u8 mBlocked;
+    float mBlockListProgress;
+    u32 mFocusState;
+    HMODULE mLoaderModule;
+    LoaderCreateFunc mCreateFunc;
+    LoaderDeleteFunc mDeleteFunc;
+    LoaderSetupFunc mSetupFunc;
+    LoaderUpdateFunc mUpdateFunc;
+    LoaderRenderFunc mRenderFunc;
+    LoaderMessageFunc mMessageFunc;
+    LoaderProgressFunc mProgressFunc;
+    ULONG_PTR mGdiplusToken;
+    Gdiplus::Image* mLoadingImage;
+    Gdiplus::Font* mSmallFont;
+    Gdiplus::Font* mLargeFont;
+    u32 mFrameIndex;
+    u32 mFrameTime;
+    u32 mLastTick;
+    float mLoaderProgress;
+    Thread* mDownloadThread;
+    CURL* mSession;
+    MemoryBuffer mDownloadBuffer;
+    u8 mGameRunning;
+    String mMessage;
+    u32 mStallTick;
+    u32 mMirrorIndex;
+    Array<String> mCdnAddresses;
+    Array<String> mParamNames;
+    Array<String> mParamValues;
+};

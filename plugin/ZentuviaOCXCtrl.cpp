@@ -1,0 +1,207 @@
+#include "ZentuviaOCXCtrl.h"
+
+#include "Platform/File.h"
+#include "Platform/System.h"
+#include "ZentuviaOCXIds.h"
+#include "ZentuviaOCXPropPage.h"
+#include "PageParameters.h"
+#include "framework/COleControlModule.h"
+#include "framework/Registration.h"
+#include "res/Resource.h"
+
+#include <string>
+
+namespace
+{
+bool IsLauncherInstalled()
+{
+    return FileExists( GetLauncherPath( GetLocalAppDataDirectory() ) );
+}
+
+String ToString( const std::wstring& text )
+{
+    return String( text.c_str(), static_cast<u32>( text.size() ) );
+}
+
+String ExchangeText( CPropExchange* pPX, LPCWSTR name )
+{
+    std::wstring text;
+    PX_String( pPX, name, text );
+    return ToString( text );
+}
+}
+
+IMPLEMENT_DYNCREATE( ZentuviaOCXCtrl, COleControl )
+
+// {5DDDD3EF-0FF2-4927-8333-3B7A664BAD74}, the coclass of the type library.
+IMPLEMENT_OLECREATE_EX( ZentuviaOCXCtrl, L"ZENTUVIAOCX.ZentuviaOCXCtrl.1", 0x5DDDD3EF, 0x0FF2, 0x4927, 0x83, 0x33,
+                        0x3B, 0x7A, 0x66, 0x4B, 0xAD, 0x74 )
+
+BEGIN_MESSAGE_MAP( ZentuviaOCXCtrl, COleControl )
+    ON_OLEVERB( AFX_IDS_VERB_PROPERTIES, OnProperties )
+    ON_WM_CREATE()
+    ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+BEGIN_DISPATCH_MAP( ZentuviaOCXCtrl, COleControl )
+END_DISPATCH_MAP()
+
+BEGIN_EVENT_MAP( ZentuviaOCXCtrl, COleControl )
+END_EVENT_MAP()
+
+BEGIN_INTERFACE_MAP( ZentuviaOCXCtrl, COleControl )
+    INTERFACE_PART( ZentuviaOCXCtrl, IID_IObjectSafety, ObjSafe )
+END_INTERFACE_MAP()
+
+BOOL ZentuviaOCXCtrl::ZentuviaOCXCtrlFactory::UpdateRegistry( BOOL bRegister )
+{
+    if( bRegister )
+        return AfxOleRegisterControlClass( AfxGetInstanceHandle(), m_clsid, m_lpszProgID, IDS_ZENTUVIAOCX,
+                                           IDB_ZENTUVIAOCX, afxRegApartmentThreading, kMiscStatus,
+                                           kZentuviaOCXLibId, kZentuviaOCXLibMajor, kZentuviaOCXLibMinor );
+    return AfxOleUnregisterClass( m_clsid, m_lpszProgID );
+}
+
+ZentuviaOCXCtrl::ZentuviaOCXCtrl()
+{
+    InitializeIIDs( &kDZentuviaOCXId, &kDZentuviaOCXEventsId );
+    mSubclassedWindow = _null;
+    mOldWndProc = 0;
+    mOldUserData = 0;
+    mHost.mMessage = GetAlreadyRunningMessage( GetSystemLanguage() );
+}
+
+ZentuviaOCXCtrl::~ZentuviaOCXCtrl()
+{
+    if( mSubclassedWindow != _null )
+    {
+        SetWindowLongPtrW( mSubclassedWindow, GWLP_WNDPROC, mOldWndProc );
+        SetWindowLongPtrW( mSubclassedWindow, GWLP_USERDATA, mOldUserData );
+    }
+}
+
+void ZentuviaOCXCtrl::DoPropExchange( CPropExchange* pPX )
+{
+    ExchangeVersion( pPX, MAKELONG( 0, 1 ), TRUE );
+    COleControl::DoPropExchange( pPX );
+
+    // The page's parameters are taken once per life of the host, whatever
+    // the direction of this exchange; a shutdown clears mInstance again.
+    if( mHost.mInstance != _null )
+        return;
+    mHost.mInstance = AfxGetInstanceHandle();
+
+    PageParameters parameters;
+    parameters.mLibUrl = ExchangeText( pPX, L"liburl" );
+    parameters.mLibMD5 = ExchangeText( pPX, L"libmd5" );
+    parameters.mExeUrl = ExchangeText( pPX, L"exeurl" );
+    parameters.mExeMD5 = ExchangeText( pPX, L"exemd5" );
+    bool launcherMode = ChooseLauncherMode( parameters.mExeUrl, &IsLauncherInstalled );
+    if( launcherMode )
+        parameters.mExeName = ExchangeText( pPX, L"exename" );
+    parameters.mGame = ExchangeText( pPX, L"game" );
+    parameters.mApp = ExchangeText( pPX, L"app" );
+    long size = PageParameters::kDefaultSize;
+    PX_Long( pPX, L"size", size );
+    parameters.mSize = static_cast<s32>( size );
+    for( u32 i = 0; i < PageParameters::kParamCount; ++i )
+        parameters.mParams[i] = ExchangeText( pPX, kPageParamNames[i] );
+
+    ApplyPageParameters( parameters, launcherMode, mHost );
+}
+
+UINT ZentuviaOCXCtrl::GetTypeInfoCount()
+{
+    return 1;
+}
+
+HRESULT ZentuviaOCXCtrl::GetTypeLib( LCID lcid, LPTYPELIB* ppTypeLib )
+{
+    return LoadRegTypeLib( kZentuviaOCXLibId, kZentuviaOCXLibMajor, kZentuviaOCXLibMinor, lcid, ppTypeLib );
+}
+
+CTypeLibCache* ZentuviaOCXCtrl::GetTypeLibCache()
+{
+    AFX_MANAGE_STATE( AfxGetStaticModuleState() );
+    return AfxGetTypeLibCache( &kZentuviaOCXLibId );
+}
+
+LPCLSID ZentuviaOCXCtrl::GetPropPageIDs( ULONG& cPropPages )
+{
+    static CLSID pages[1];
+    static bool filled = false;
+    if( !filled )
+    {
+        pages[0] = ZentuviaOCXPropPage::guid;
+        filled = true;
+    }
+    cPropPages = 1;
+    return pages;
+}
+
+UINT ZentuviaOCXCtrl::GetUserTypeNameID()
+{
+    return IDS_ZENTUVIAOCX;
+}
+
+DWORD ZentuviaOCXCtrl::GetMiscStatus()
+{
+    return kMiscStatus;
+}
+
+STDMETHODIMP ZentuviaOCXCtrl::GetClassID( CLSID* clsid )
+{
+    if( clsid == _null )
+        return E_POINTER;
+    *clsid = guid;
+    return S_OK;
+}
+
+STDMETHODIMP_( ULONG ) ZentuviaOCXCtrl::XObjSafe::AddRef()
+{
+    METHOD_PROLOGUE( ZentuviaOCXCtrl, ObjSafe )
+    return pThis->ExternalAddRef();
+}
+
+STDMETHODIMP_( ULONG ) ZentuviaOCXCtrl::XObjSafe::Release()
+{
+    METHOD_PROLOGUE( ZentuviaOCXCtrl, ObjSafe )
+    return pThis->ExternalRelease();
+}
+
+STDMETHODIMP ZentuviaOCXCtrl::XObjSafe::QueryInterface( REFIID iid, void** object )
+{
+    METHOD_PROLOGUE( ZentuviaOCXCtrl, ObjSafe )
+    return pThis->ExternalQueryInterface( &iid, object );
+}
+
+STDMETHODIMP ZentuviaOCXCtrl::XObjSafe::GetInterfaceSafetyOptions( REFIID iid, DWORD* supported, DWORD* enabled )
+{
+    METHOD_PROLOGUE( ZentuviaOCXCtrl, ObjSafe )
+    AFX_MANAGE_STATE( AfxGetStaticModuleState() );
+    if( supported == _null || enabled == _null )
+        return E_POINTER;
+    IUnknown* unknown = _null;
+    HRESULT result = pThis->ExternalQueryInterface( &iid, reinterpret_cast<void**>( &unknown ) );
+    if( unknown != _null )
+        unknown->Release();
+    *enabled = kSafetyOptions;
+    *supported = kSafetyOptions;
+    return result;
+}
+
+STDMETHODIMP ZentuviaOCXCtrl::XObjSafe::SetInterfaceSafetyOptions( REFIID iid, DWORD mask, DWORD enabled )
+{
+    METHOD_PROLOGUE( ZentuviaOCXCtrl, ObjSafe )
+    AFX_MANAGE_STATE( AfxGetStaticModuleState() );
+    IUnknown* unknown = _null;
+    if( FAILED( pThis->ExternalQueryInterface( &iid, reinterpret_cast<void**>( &unknown ) ) ) )
+        return E_NOINTERFACE;
+    unknown->Release();
+    if( ( mask & ~kSafetyOptions ) != 0 )
+        return E_FAIL;
+    // Both options stay on: asking to turn one off is refused.
+    if( ( mask & ( enabled & kSafetyOptions ) ) != mask )
+        return E_FAIL;
+    return S_OK;
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "framework/COleControl.h"
+#include "framework/COleObjectFactory.h"
+
+#include <objsafe.h>
+
+#include "LoaderHost.h"
+
+// The ActiveX control a page embeds. It owns the plug-in's LoaderHost by
+// value: at construction it presets the host's status text to the message
+// that another game already runs (in the user interface language), and at
+// its first property exchange (the first after construction, and the first
+// after each host shutdown) it hands the page's parameters to the host.
+// Later exchanges leave the host alone.
+//
+// The control has no scriptable members or events of its own. Through
+// IObjectSafety it declares itself safe for untrusted callers and data and
+// refuses to have either option turned off.
+//
+// Thread: apartment; construction, exchanges and destruction run on the
+// thread that owns the control's window. Nothing throws.
+class ZentuviaOCXCtrl : public COleControl
+{
+    DECLARE_DYNCREATE( ZentuviaOCXCtrl )
+    DECLARE_OLECREATE_EX( ZentuviaOCXCtrl )
+    DECLARE_INTERFACE_MAP()
+    DECLARE_MESSAGE_MAP()
+    DECLARE_DISPATCH_MAP()
+    DECLARE_EVENT_MAP()
+
+public:
+    // The control's miscellaneous status, registered and answered alike:
+    // set client site first, activate when visible, inside-out, can't link
+    // inside, recompose on resize.
+    static constexpr DWORD kMiscStatus = 0x20191;
+    // Options the control supports and keeps enabled, for every interface it has.
+    static constexpr DWORD kSafetyOptions = INTERFACESAFE_FOR_UNTRUSTED_CALLER | INTERFACESAFE_FOR_UNTRUSTED_DATA;
+
+    ZentuviaOCXCtrl();
+    virtual ~ZentuviaOCXCtrl();
+
+    virtual void DoPropExchange( CPropExchange* pPX ) override;
+    virtual UINT GetTypeInfoCount() override;
+    virtual HRESULT GetTypeLib( LCID lcid, LPTYPELIB* ppTypeLib ) override;
+    virtual CTypeLibCache* GetTypeLibCache() override;
+    virtual LPCLSID GetPropPageIDs( ULONG& cPropPages ) override;
+    virtual UINT GetUserTypeNameID() override;
+    virtual DWORD GetMiscStatus() override;
+    STDMETHOD( GetClassID )( CLSID* clsid ) override;
+
+    // The plug-in's central object; window thread only.
+    LoaderHost mHost;
+    // The window the control subclassed to draw into, 0 until then.
+    HWND mSubclassedWindow;
+    // The window procedure and user data that were in place before the subclassing.
+    LONG_PTR mOldWndProc;
+    LONG_PTR mOldUserData;
+
+    // IObjectSafety, sharing the control's identity and reference count.
+    BEGIN_INTERFACE_PART( ObjSafe, IObjectSafety )
+        STDMETHOD( GetInterfaceSafetyOptions )( REFIID iid, DWORD* supported, DWORD* enabled ) override;
+        STDMETHOD( SetInterfaceSafetyOptions )( REFIID iid, DWORD mask, DWORD enabled ) override;
+    END_INTERFACE_PART( ObjSafe )
+};

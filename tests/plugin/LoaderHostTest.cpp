@@ -1,0 +1,350 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Common/Time.h"
+#include "InstallFixture.h"
+#include "LoaderHost.h"
+#include "Platform/File.h"
+
+namespace
+{
+std::vector<std::wstring> Texts( const Array<String>& array )
+{
+    std::vector<std::wstring> texts;
+    for( u32 i = 0; i < array.GetLength(); ++i )
+        texts.push_back( array[static_cast<s32>( i )].Str() );
+    return texts;
+}
+
+using plugintest::InstallFixture;
+using plugintest::kMB;
+}
+
+TEST( LoaderHostTest, ResetGivesStartValuesAndKeepsMessageAndStorage )
+{
+    LoaderHost host;
+    host.mMessage = L"last status";
+    host.SetLoader( L"http://h/x.lod", L"abc", 1 );
+    host.AddParameter( L"param0", L"cdnip=1.2.3.4" );
+    host.mLoaderPath = L"C:\\x";
+    host.mFocusState = 1;
+    host.mBlocked = 1;
+    host.mGameRunning = 1;
+    host.mFrameIndex = 5;
+    host.mLoaderProgress = 1.0f;
+    host.mInstance = reinterpret_cast<HINSTANCE>( 1 );
+    host.mDownloadBuffer.Create( 10 );
+    u32 capacityBefore = host.mParamNames.GetSize();
+
+    u32 before = Time::GetCurrentTickCount();
+    host.Reset();
+    u32 after = Time::GetCurrentTickCount();
+
+    EXPECT_EQ( host.mInstance, nullptr );
+    EXPECT_EQ( host.mLoaderUrl.Length(), 0u );
+    EXPECT_EQ( host.mLoaderMD5.Length(), 0u );
+    EXPECT_EQ( host.mLoaderPath.Length(), 0u );
+    EXPECT_EQ( host.mLoaderUrl.mSize, 0u ) << "the URL's block is released";
+    EXPECT_EQ( host.mUseLauncher, 0 );
+    EXPECT_EQ( host.mBlocked, 0 );
+    EXPECT_EQ( host.mFocusState, 0xFFFFFFFFu );
+    EXPECT_EQ( host.mGameRunning, 0 );
+    EXPECT_EQ( host.mFrameIndex, 0u );
+    EXPECT_EQ( host.mLoaderProgress, 0.0f );
+    EXPECT_EQ( host.mDownloadBuffer.GetSize(), 0u );
+    EXPECT_GE( host.mLastTick - before, 0u );
+    EXPECT_LE( host.mLastTick - before, after - before ) << "the tick is read at reset, not left 0";
+    EXPECT_EQ( host.mParamNames.GetLength(), 0u );
+    EXPECT_EQ( host.mParamValues.GetLength(), 0u );
+    EXPECT_EQ( host.mCdnAddresses.GetLength(), 0u );
+    EXPECT_EQ( host.mParamNames.GetSize(), capacityBefore ) << "storage is kept for the next use";
+    EXPECT_STREQ( host.mMessage.Str(), L"last status" );
+}
+
+TEST( LoaderHostTest, SetLoaderTrimsOnlyTabs )
+{
+    struct Case
+    {
+        const wchar_t* url;
+        const wchar_t* stored;
+    };
+    const Case cases[] = {
+        { L"\tx.lod\t\t", L"x.lod" },
+        { L" x.lod ", L" x.lod " },
+        { L"\t \tx\t \t", L" \tx\t " },
+        { L"", L"" },
+    };
+    for( const Case& c : cases )
+    {
+        LoaderHost host;
+        host.SetLoader( c.url, L"AbC", 1 );
+        EXPECT_STREQ( host.mLoaderUrl.Str(), c.stored ) << c.url;
+        EXPECT_STREQ( host.mLoaderMD5.Str(), L"AbC" );
+        EXPECT_EQ( host.mUseLauncher, 1 );
+    }
+}
+
+TEST( LoaderHostTest, AddParameterSplitsAtFirstEquals )
+{
+    struct Case
+    {
+        const wchar_t* value;
+        const wchar_t* name;
+        const wchar_t* stored;
+    };
+    const Case cases[] = {
+        { L"a=b=c", L"a", L"b=c" },
+        { L"abc", L"param3", L"abc" },
+        { L"=abc", L"", L"abc" },
+        { L"abc=", L"abc", L"" },
+        { L" a = b ", L" a ", L" b " },
+    };
+    for( const Case& c : cases )
+    {
+        LoaderHost host;
+        host.AddParameter( L"param3", c.value );
+        ASSERT_EQ( host.mParamNames.GetLength(), 1u ) << c.value;
+        ASSERT_EQ( host.mParamValues.GetLength(), 1u );
+        EXPECT_STREQ( host.mParamNames[0].Str(), c.name ) << c.value;
+        EXPECT_STREQ( host.mParamValues[0].Str(), c.stored ) << c.value;
+        EXPECT_EQ( host.mCdnAddresses.GetLength(), 0u );
+    }
+}
+
+TEST( LoaderHostTest, AddParameterKeepsOrderAndRepeats )
+{
+    LoaderHost host;
+    host.AddParameter( L"param0", L"k=1" );
+    host.AddParameter( L"param1", L"k=2" );
+    host.AddParameter( L"param2", L"=x" );
+    host.AddParameter( L"param3", L"v" );
+    EXPECT_EQ( Texts( host.mParamNames ), ( std::vector<std::wstring>{ L"k", L"k", L"", L"param3" } ) );
+    EXPECT_EQ( Texts( host.mParamValues ), ( std::vector<std::wstring>{ L"1", L"2", L"x", L"v" } ) );
+}
+
+TEST( LoaderHostTest, CdnAddressesComeFromExactlyNamedPairs )
+{
+    struct Case
+    {
+        std::vector<const wchar_t*> values;
+        std::vector<std::wstring> addresses;
+    };
+    const Case cases[] = {
+        { { L"cdnip=10.0.0.1| 10.0.0.2 " }, { L"10.0.0.1", L"10.0.0.2" } },
+        { { L"cdnip=10.0.0.1|" }, { L"10.0.0.1", L"" } },
+        { { L"CDNIP=10.0.0.1" }, {} },
+        { { L"cdnip=a|b", L"x=y", L"cdnip=\tc\t" }, { L"a", L"b", L"c" } },
+    };
+    for( const Case& c : cases )
+    {
+        LoaderHost host;
+        for( const wchar_t* value : c.values )
+            host.AddParameter( L"param0", value );
+        EXPECT_EQ( Texts( host.mCdnAddresses ), c.addresses ) << c.values[0];
+        EXPECT_EQ( host.mParamNames.GetLength(), c.values.size() ) << "every pair is kept as a pair too";
+    }
+}
+
+TEST( LoaderHostTest, ReducesNamesToTheirLastComponent )
+{
+    struct Case
+    {
+        const wchar_t* name;
+        const wchar_t* reduced;
+        bool usable;
+    };
+    const Case cases[] = {
+        { L"tank", L"tank", true },
+        { L"games\\tank.v2", L"tank.v2", true },
+        { L"x/y", L"y", true },
+        { L"C:tank", L"tank", true },
+        { L"C:\\Windows\\system32", L"system32", true },
+        { L"\\\\server\\share\\g", L"g", true },
+        { L"..", L"..", false },
+        { L"x\\..", L"..", false },
+        { L"a/../..", L"..", false },
+        { L"a\\../..", L"..", false },
+        { L"a/b\\..", L"..", false },
+        { L"a\\b:..", L"..", false },
+        { L"...", L"...", false },
+        { L".. ", L".. ", false },
+        { L"x\\", L"", false },
+        { L".hidden", L".hidden", true },
+    };
+    for( const Case& c : cases )
+    {
+        String reduced = LoaderHost::ReduceToFileName( c.name );
+        EXPECT_STREQ( reduced.Str(), c.reduced ) << c.name;
+        EXPECT_EQ( LoaderHost::IsUsableFileName( reduced ), c.usable ) << c.name;
+    }
+}
+
+class LoaderHostInstallTest : public InstallFixture
+{
+};
+
+TEST_F( LoaderHostInstallTest, ChoosesByFreeSpaceAndRecords )
+{
+    struct Case
+    {
+        const char* what;
+        std::map<std::wstring, u64> free;
+        u32 size;
+        std::wstring folder; // "P" stands for the profile form
+    };
+    const Case cases[] = {
+        { "room on c:", { { L"c:", 600 * kMB } }, 512, L"P" },
+        { "c: has exactly the size", { { L"c:", 512 * kMB + 100 }, { L"e:", 10240 * kMB } }, 512, L"e:\\zentu\\tank" },
+        { "first drive with room wins", { { L"d:", 513 * kMB }, { L"e:", 10240 * kMB } }, 512, L"d:\\zentu\\tank" },
+        { "z: is the last tried", { { L"z:", 1024 * kMB } }, 512, L"z:\\zentu\\tank" },
+        { "no drive has room", { { L"c:", 10 * kMB }, { L"d:", 10 * kMB } }, 512, L"P" },
+        { "size 0 needs one whole megabyte", { { L"c:", kMB - 1 }, { L"f:", kMB } }, 0, L"f:\\zentu\\tank" },
+        { "size -1 never fits", { { L"c:", ~0ull }, { L"d:", ~0ull } }, 0xFFFFFFFFu, L"P" },
+    };
+    for( const Case& c : cases )
+    {
+        filetest::RemoveTree( sProfile + L"\\zentu" );
+        sFreeSpace = c.free;
+        std::wstring expected = c.folder == L"P" ? sProfile + L"\\zentu\\tank" : c.folder;
+
+        LoaderHost host;
+        String folder = host.GetInstallDirectory( L"tank", c.size );
+        EXPECT_STREQ( folder.Str(), expected.c_str() ) << c.what;
+        EXPECT_EQ( RecordText( L"tank" ), expected ) << c.what;
+        EXPECT_EQ( filetest::ReadBytes( RecordPath( L"tank" ) ).size(), expected.size() * 2 )
+            << c.what << ": UTF-16LE, no mark, no terminator";
+    }
+}
+
+TEST_F( LoaderHostInstallTest, ExistingRecordIsReusedUnlessItsFolderIsGone )
+{
+    std::wstring old = mRoot + L"\\old\\tank";
+    ASSERT_TRUE( MakeDirectory( old.c_str() ) );
+    ASSERT_TRUE( MakeDirectory( ( sProfile + L"\\zentu\\tank" ).c_str() ) );
+    std::vector<unsigned char> bytes;
+    for( wchar_t character : old )
+    {
+        bytes.push_back( static_cast<unsigned char>( character & 0xFF ) );
+        bytes.push_back( static_cast<unsigned char>( character >> 8 ) );
+    }
+    filetest::WriteBytes( RecordPath( L"tank" ), bytes );
+    sFreeSpace = { { L"c:", 600 * kMB } };
+
+    LoaderHost host;
+    EXPECT_STREQ( host.GetInstallDirectory( L"tank", 100000 ).Str(), old.c_str() );
+    EXPECT_EQ( sQueries, 0 ) << "no free space is asked for a recorded folder";
+    EXPECT_EQ( filetest::ReadBytes( RecordPath( L"tank" ) ), bytes ) << "the record is not rewritten";
+
+    filetest::RemoveTree( old );
+    std::wstring fresh = sProfile + L"\\zentu\\tank";
+    EXPECT_STREQ( host.GetInstallDirectory( L"tank", 512 ).Str(), fresh.c_str() );
+    EXPECT_EQ( RecordText( L"tank" ), fresh );
+}
+
+TEST_F( LoaderHostInstallTest, EmptyRecordLeadsToNewChoice )
+{
+    ASSERT_TRUE( MakeDirectory( ( sProfile + L"\\zentu\\tank" ).c_str() ) );
+    filetest::WriteBytes( RecordPath( L"tank" ), {} );
+    sFreeSpace = { { L"c:", 600 * kMB } };
+    LoaderHost host;
+    EXPECT_STREQ( host.GetInstallDirectory( L"tank", 512 ).Str(), ( sProfile + L"\\zentu\\tank" ).c_str() );
+    EXPECT_GT( sQueries, 0 );
+    EXPECT_EQ( RecordText( L"tank" ), sProfile + L"\\zentu\\tank" );
+}
+
+TEST_F( LoaderHostInstallTest, SetGameEntersTheFolderAndNamesTheLoader )
+{
+    struct Case
+    {
+        const wchar_t* game;
+        const wchar_t* exeName;
+        const wchar_t* folder;
+        const wchar_t* file;
+    };
+    const Case cases[] = {
+        { L"tank", L"", L"tank", L"zentuvia-64.lod" },
+        { L"games\\tank.v2", L"", L"tank.v2", L"zentuvia-64.lod" },
+        { L"x/y", L"bin\\game.exe", L"y", L"game.exe" },
+        { L"C:tank", L"..", L"tank", L"zentuvia-64.lod" },
+        { L"tank", L"x\\.", L"tank", L"zentuvia-64.lod" },
+    };
+    sFreeSpace = { { L"c:", 600 * kMB } };
+    for( const Case& c : cases )
+    {
+        LoaderHost host;
+        host.SetGame( c.game, 512, 0, c.exeName );
+        std::wstring folder = sProfile + L"\\zentu\\" + c.folder;
+        EXPECT_EQ( std::wstring( host.mLoaderPath.Str() ), folder + L"\\" + c.file ) << c.game;
+        EXPECT_EQ( CurrentDirectory(), folder ) << c.game;
+        EXPECT_TRUE( DirectoryExists( folder.c_str() ) ) << c.game;
+    }
+}
+
+TEST_F( LoaderHostInstallTest, SetGameWithoutGameOrKeepingUsesCurrentDirectory )
+{
+    ASSERT_TRUE( SetCurrentDirectoryW( mRoot.c_str() ) );
+    LoaderHost host;
+    host.SetGame( L"", 512, 0, L"" );
+    EXPECT_EQ( std::wstring( host.mLoaderPath.Str() ), mRoot + L"\\zentuvia-64.lod" );
+    host.SetGame( L"tank", 512, 1, L"a.exe" );
+    EXPECT_EQ( std::wstring( host.mLoaderPath.Str() ), mRoot + L"\\a.exe" );
+    EXPECT_EQ( sQueries, 0 );
+    EXPECT_FALSE( filetest::Exists( sProfile + L"\\zentu" ) );
+}
+
+TEST_F( LoaderHostInstallTest, UnmakeableFolderLeavesLoaderInCurrentDirectory )
+{
+    ASSERT_TRUE( SetCurrentDirectoryW( mRoot.c_str() ) );
+    // A file where the game's folder should be: the folder cannot be made.
+    ASSERT_TRUE( MakeDirectory( ( sProfile + L"\\zentu" ).c_str() ) );
+    sFreeSpace = { { L"c:", 600 * kMB } };
+    LoaderHost host;
+    filetest::WriteBytes( sProfile + L"\\zentu\\blocker", { 1 } );
+    host.SetGame( L"blocker", 512, 0, L"" );
+    EXPECT_EQ( CurrentDirectory(), mRoot );
+    EXPECT_EQ( std::wstring( host.mLoaderPath.Str() ), mRoot + L"\\zentuvia-64.lod" );
+}
+
+// Whatever the page names as game or executable, the install folder is one
+// folder directly below "<base>\zentu" and the loader file lies in it.
+TEST_F( LoaderHostInstallTest, PageNamesNeverLeadOutOfTheBaseFolder )
+{
+    const wchar_t* games[] = {
+        L"..", L"x\\..", L"a/../..", L"a\\../..", L"a/b\\..", L"...", L".. ", L"C:\\Windows", L"\\\\srv\\share",
+        L"C:x", L"C:..", L"/abs/path", L"a\\b:..",
+    };
+    const wchar_t* exeNames[] = {
+        L"..\\..\\evil.exe", L"a/../../x.exe", L"C:\\Windows\\x.exe", L"C:x.exe", L"..", L"...", L"d:\\", L"a\\b:c",
+    };
+    sFreeSpace = { { L"c:", 600 * kMB } };
+    std::wstring base = sProfile + L"\\zentu\\";
+    for( const wchar_t* game : games )
+    {
+        for( const wchar_t* exeName : exeNames )
+        {
+            ASSERT_TRUE( SetCurrentDirectoryW( mRoot.c_str() ) );
+            LoaderHost host;
+            host.SetGame( game, 512, 0, exeName );
+            std::wstring path = host.mLoaderPath.Str();
+            if( path.empty() )
+            {
+                EXPECT_EQ( CurrentDirectory(), mRoot ) << game << " chose no folder and stays";
+                continue;
+            }
+            ASSERT_EQ( path.compare( 0, base.size(), base ), 0 ) << game << " / " << exeName << " -> " << path;
+            std::wstring rest = path.substr( base.size() );
+            size_t separator = rest.find( L'\\' );
+            ASSERT_NE( separator, std::wstring::npos ) << path;
+            std::wstring folder = rest.substr( 0, separator );
+            std::wstring file = rest.substr( separator + 1 );
+            for( const std::wstring& part : { folder, file } )
+            {
+                EXPECT_EQ( part.find_first_of( L"\\/:" ), std::wstring::npos ) << path;
+                EXPECT_TRUE( LoaderHost::IsUsableFileName( part.c_str() ) ) << path;
+            }
+            EXPECT_EQ( CurrentDirectory(), base + folder ) << path;
+        }
+    }
+}
