@@ -34,9 +34,19 @@ protected:
         plugintest::InstallFixture::SetUp();
         ASSERT_TRUE( SUCCEEDED( CoInitializeEx( nullptr, COINIT_APARTMENTTHREADED ) ) );
         sFreeSpace = { { L"c:", 600 * plugintest::kMB } };
-        HRESULT result = ZentuviaOCXCtrl::factory.CreateInstance( nullptr, IID_IPersistPropertyBag,
-                                                                  reinterpret_cast<void**>( &mPersist ) );
+        // COM finds the class of the registered ProgID and creates the control
+        // through this program's own factory, which is registered for it here,
+        // so that the test can look at the host the control fills.
+        CLSID clsid = {};
+        ASSERT_EQ( CLSIDFromProgID( L"ZENTUVIAOCX.ZentuviaOCXCtrl.1", &clsid ), S_OK );
+        ASSERT_TRUE( IsEqualCLSID( clsid, ZentuviaOCXCtrl::factory.m_clsid ) );
+        ASSERT_EQ( CoRegisterClassObject( clsid, static_cast<IClassFactory*>( &ZentuviaOCXCtrl::factory ),
+                                          CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &mClassRegistration ),
+                   S_OK );
+        HRESULT result = CoCreateInstance( clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IPersistPropertyBag,
+                                           reinterpret_cast<void**>( &mPersist ) );
         ASSERT_EQ( result, S_OK );
+        ASSERT_EQ( GetModuleHandleW( L"ZentuviaOCX.dll" ), nullptr ) << "the object is this program's own";
         mControl = static_cast<ZentuviaOCXCtrl*>( static_cast<COleControl*>( mPersist ) );
     }
 
@@ -47,6 +57,8 @@ protected:
             EXPECT_EQ( mPersist->Release(), 0u ) << "every reference the test took came back";
         }
         RemoveLauncher();
+        if( mClassRegistration != 0 )
+            CoRevokeClassObject( mClassRegistration );
         CoUninitialize();
         plugintest::InstallFixture::TearDown();
     }
@@ -83,6 +95,7 @@ protected:
 
     LoaderHost& Host() { return mControl->mHost; }
 
+    DWORD mClassRegistration = 0;
     IPersistPropertyBag* mPersist = nullptr;
     ZentuviaOCXCtrl* mControl = nullptr;
     std::wstring mLauncher;
