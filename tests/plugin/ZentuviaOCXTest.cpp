@@ -1,6 +1,7 @@
 // The built DLL as the system sees it: registered and removed by the
 // system's registration tool, read back from the registry, its control
-// created through COM by its ProgID, and its resources.
+// created through COM by its ProgID, and its resources; and the module's
+// category registration, called directly.
 #include <gtest/gtest.h>
 
 #include <objsafe.h>
@@ -15,6 +16,7 @@
 
 #include "PagePropertyBag.h"
 #include "Platform/Windows.h"
+#include "ZentuviaOCX.h"
 
 namespace
 {
@@ -149,6 +151,37 @@ TEST_F( ZentuviaOCXTest, RegistersAndUnregistersWithTheSystemTool )
 
     // Registered again, as the other programs of the build expect to find it.
     EXPECT_EQ( RunRegsvr32( L"" ), 0 );
+}
+
+// The category record holds 128 characters: a longer description is cut to
+// its first 127 and still ends with its terminator.
+TEST_F( ZentuviaOCXTest, CategoryDescriptionsAreCutTo127Characters )
+{
+    // {5B1D7E3A-6C2F-4A8E-9B0D-1E2F3A4B5C6D}, a category of this test only.
+    const CATID category = { 0x5B1D7E3A, 0x6C2F, 0x4A8E, { 0x9B, 0x0D, 0x1E, 0x2F, 0x3A, 0x4B, 0x5C, 0x6D } };
+    const std::wstring key = L"Component Categories\\{5B1D7E3A-6C2F-4A8E-9B0D-1E2F3A4B5C6D}";
+    struct Case
+    {
+        size_t length;
+        size_t stored;
+    };
+    const Case cases[] = { { 127, 127 }, { 128, 127 }, { 300, 127 }, { 5, 5 } };
+    for( const Case& c : cases )
+    {
+        std::wstring description;
+        for( size_t i = 0; i < c.length; ++i )
+            description += static_cast<wchar_t>( L'a' + i % 26 );
+        ASSERT_EQ( CreateComponentCategory( category, description.c_str() ), S_OK ) << c.length;
+        EXPECT_EQ( Value( key, L"409" ), description.substr( 0, c.stored ) ) << c.length;
+    }
+
+    ICatRegister* manager = nullptr;
+    ASSERT_EQ( CoCreateInstance( CLSID_StdComponentCategoriesMgr, nullptr, CLSCTX_INPROC_SERVER, IID_ICatRegister,
+                                 reinterpret_cast<void**>( &manager ) ),
+               S_OK );
+    CATID categories[1] = { category };
+    EXPECT_EQ( manager->UnRegisterCategories( 1, categories ), S_OK );
+    manager->Release();
 }
 
 TEST_F( ZentuviaOCXTest, RegisteredControlIsCreatedByItsProgId )
