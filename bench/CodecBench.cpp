@@ -7,8 +7,10 @@
 //
 // Prints "<mode> <bytes> <MiB/s>": the best of REPEATS timed runs, counted in
 // plain (uncompressed) bytes. Output buffers are touched before the first
-// timed run, so page faults of fresh memory are not measured. bench/run runs
-// this beside reference programs on the same files.
+// timed run, so page faults of fresh memory are not measured; the streaming
+// LZMA decoder's dictionary, a large heap block, comes as fresh pages on
+// every call, as in use, and bench/reference.c allocates it the same way.
+// bench/run runs this beside reference programs on the same files.
 #include "Common/Compression.h"
 #include "Common/MD5.h"
 

@@ -8,6 +8,8 @@
 #include <string.h>
 #include <time.h>
 
+#include <sys/mman.h>
+
 #include <openssl/evp.h>
 #include <zlib.h>
 
@@ -45,6 +47,48 @@ static int WriteFunc( void* data, unsigned char* buffer, unsigned* size )
 static void* SzAlloc( void* p, size_t size ) { (void)p; return malloc( size ); }
 static void SzFree( void* p, void* address ) { (void)p; free( address ); }
 static ISzAlloc gAlloc = { SzAlloc, SzFree };
+
+/* The streaming decoder of the library allocates from the Windows process
+   heap, which serves blocks of 512 KiB and more (the dictionary) straight
+   from fresh virtual memory and returns them on free, so every call faults
+   the dictionary's pages in anew. glibc's malloc would keep such a block in
+   its heap after the first free and hand back touched pages, sparing the
+   reference that work; mapping large blocks here keeps both sides equal. */
+#define LARGE_BLOCK ( 512 * 1024 )
+#define BLOCK_PREFIX 64
+
+static void* HeapAlloc( void* p, size_t size )
+{
+    unsigned char* block;
+    (void)p;
+    if( size + BLOCK_PREFIX < LARGE_BLOCK )
+        block = malloc( size + BLOCK_PREFIX );
+    else
+    {
+        block = mmap( NULL, size + BLOCK_PREFIX, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0 );
+        if( block == MAP_FAILED )
+            block = NULL;
+    }
+    if( block == NULL )
+        return NULL;
+    memcpy( block, &size, sizeof( size ) );
+    return block + BLOCK_PREFIX;
+}
+
+static void HeapFree( void* p, void* address )
+{
+    unsigned char* block = (unsigned char*)address - BLOCK_PREFIX;
+    size_t size;
+    (void)p;
+    if( address == NULL )
+        return;
+    memcpy( &size, block, sizeof( size ) );
+    if( size + BLOCK_PREFIX < LARGE_BLOCK )
+        free( block );
+    else
+        munmap( block, size + BLOCK_PREFIX );
+}
+static ISzAlloc gHeap = { HeapAlloc, HeapFree };
 
 static unsigned ReadLE32( const unsigned char* b )
 {
@@ -95,13 +139,13 @@ static int LzmaPieces( const unsigned char* header, StreamFunc readfunc, void* r
     unsigned remaining = ReadLE32( header + 16 );
     CLzmaDec dec;
     LzmaDec_Construct( &dec );
-    if( LzmaDec_Allocate( &dec, header + 8, LZMA_PROPS_SIZE, &gAlloc ) != SZ_OK ) { LzmaDec_Free( &dec, &gAlloc ); return 0; }
+    if( LzmaDec_Allocate( &dec, header + 8, LZMA_PROPS_SIZE, &gHeap ) != SZ_OK ) { LzmaDec_Free( &dec, &gHeap ); return 0; }
     LzmaDec_Init( &dec );
     for( ;; )
     {
         unsigned count = PIECE, position = 0;
-        if( !readfunc( readdata, in, &count ) ) { LzmaDec_Free( &dec, &gAlloc ); return 0; }
-        if( count == 0 ) { LzmaDec_Free( &dec, &gAlloc ); return 1; }
+        if( !readfunc( readdata, in, &count ) ) { LzmaDec_Free( &dec, &gHeap ); return 0; }
+        if( count == 0 ) { LzmaDec_Free( &dec, &gHeap ); return 1; }
         while( position < count )
         {
             SizeT produced = PIECE, consumed = count - position;
@@ -110,11 +154,11 @@ static int LzmaPieces( const unsigned char* header, StreamFunc readfunc, void* r
             unsigned written;
             if( PIECE > remaining ) { produced = remaining; finish = LZMA_FINISH_END; }
             if( LzmaDec_DecodeToBuf( &dec, out, &produced, in + position, &consumed, finish, &status ) != SZ_OK )
-            { LzmaDec_Free( &dec, &gAlloc ); return 0; }
+            { LzmaDec_Free( &dec, &gHeap ); return 0; }
             position += (unsigned)consumed;
             remaining -= (unsigned)produced;
             written = (unsigned)produced;
-            if( !writefunc( writedata, out, &written ) ) { LzmaDec_Free( &dec, &gAlloc ); return 0; }
+            if( !writefunc( writedata, out, &written ) ) { LzmaDec_Free( &dec, &gHeap ); return 0; }
             if( status == LZMA_STATUS_FINISHED_WITH_MARK || ( consumed == 0 && produced == 0 ) )
                 break;
         }
