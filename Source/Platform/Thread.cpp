@@ -110,9 +110,18 @@ void Thread::Stop()
         // it returns, and the owner's Stop closes the handles.
         return;
     }
-    // A worker that was started suspended and never resumed runs now, sees
-    // the stop value and ends; a running worker is not affected.
-    ResumeThread( mHandle );
+    // A worker that was started suspended and never resumed has run nothing:
+    // it is woken only to end, its queued tasks dropped unrun. Holding the
+    // lock keeps it from reading the queue before they are gone. A worker
+    // that was resumed runs its first cycle whenever the stop comes, since a
+    // task's parameters may own what only the task releases.
+    Lock();
+    DWORD suspended = ResumeThread( mHandle );
+    if( suspended != static_cast<DWORD>( -1 ) && suspended > 0 )
+    {
+        mTasks.Clear();
+    }
+    Unlock();
     // The thread's own end counts too, so that a worker ended in any other
     // way cannot leave the caller waiting.
     HANDLE ends[2] = { mStopEvent, mHandle };
@@ -135,10 +144,6 @@ bool Thread::IsStopRequested() const
 u32 Thread::ThreadProc( Thread* thread )
 {
     SetEvent( thread->mStartEvent );
-    if( thread->IsStopRequested() )
-    {
-        return Finish( thread );
-    }
     for( ;; )
     {
         u32 count = thread->QueuedCount();

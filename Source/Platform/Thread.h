@@ -69,7 +69,9 @@ public:
     void AddTask( TaskFunc function, void* param1, void* param2 );
 
     // Requests the stop, waits for the worker's end, empties the queue and
-    // closes the handles. Does nothing on a Thread that is not started.
+    // closes the handles. Does nothing on a Thread that is not started. A
+    // resumed worker always runs its first cycle first; one started suspended
+    // and never resumed is woken only to end, its tasks dropped unrun.
     void Stop();
 
     // True once a stop has been requested; any thread may ask.

@@ -103,6 +103,32 @@ TEST( Thread, RunInNewThreadRunsItsTaskOnce )
     EXPECT_EQ( record.mOnceRuns.load(), 1 );
 }
 
+// Counts its run and returns once its Thread is asked to stop (bounded), so
+// that the worker ends without another sleep.
+bool CountAndAwaitStop( Thread* thread, void* record, void* )
+{
+    ++static_cast<Record*>( record )->mOnceRuns;
+    for( DWORD waited = 0; waited < kBoundMs && !thread->IsStopRequested(); waited += 1 )
+    {
+        Sleep( 1 );
+    }
+    return false;
+}
+
+// The task's parameters may own what only the task releases (a download's
+// request does), so a Thread destroyed at once still runs its first cycle.
+TEST( Thread, DestroyedRightAfterRunInNewThreadStillRunsItsTaskOnce )
+{
+    for( int i = 0; i < 50; ++i )
+    {
+        Record record;
+        Thread* thread = Thread::RunInNewThread( &CountAndAwaitStop, &record, nullptr );
+        ASSERT_NE( thread, nullptr );
+        ASSERT_TRUE( DestroyWithinBound( thread ) );
+        EXPECT_EQ( record.mOnceRuns.load(), 1 ) << "round " << i;
+    }
+}
+
 TEST( Thread, RepeatingTaskRunsEachCycleUntilStoppedWhileDroppedOneRunsOnce )
 {
     Record repeating;
