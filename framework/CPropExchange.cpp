@@ -176,6 +176,23 @@ BOOL CPropExchange::ExchangeVersion( DWORD& versionLoaded, DWORD versionDefault,
     return TRUE;
 }
 
+BOOL CPropExchange::ReadFromBag( LPCWSTR name, VARTYPE type, VARIANT& variant )
+{
+    VariantInit( &variant );
+    variant.vt = type;
+    variant.bstrVal = nullptr;
+    if ( FAILED( mBag->Read( name, &variant, nullptr ) ) )
+    {
+        VariantClear( &variant );
+        return FALSE;
+    }
+    // A bag may answer in a type of its own choosing.
+    if ( variant.vt == type || SUCCEEDED( VariantChangeType( &variant, &variant, 0, type ) ) )
+        return TRUE;
+    VariantClear( &variant );
+    return FALSE;
+}
+
 BOOL CPropExchange::ExchangeText( LPCWSTR name, std::wstring& value )
 {
     try
@@ -201,23 +218,15 @@ BOOL CPropExchange::ExchangeText( LPCWSTR name, std::wstring& value )
         if ( mBag == nullptr )
             return FALSE;
         VARIANT variant;
-        VariantInit( &variant );
         if ( m_bLoading )
         {
-            variant.vt = VT_BSTR;
-            variant.bstrVal = nullptr;
-            if ( FAILED( mBag->Read( name, &variant, nullptr ) ) )
-            {
-                VariantClear( &variant );
+            if ( !ReadFromBag( name, VT_BSTR, variant ) )
                 return FALSE;
-            }
-            // A bag may answer in a type of its own choosing.
-            BOOL loaded = variant.vt == VT_BSTR || SUCCEEDED( VariantChangeType( &variant, &variant, 0, VT_BSTR ) );
-            if ( loaded )
-                value.assign( variant.bstrVal ? variant.bstrVal : L"", variant.bstrVal ? SysStringLen( variant.bstrVal ) : 0 );
+            value.assign( variant.bstrVal ? variant.bstrVal : L"", variant.bstrVal ? SysStringLen( variant.bstrVal ) : 0 );
             VariantClear( &variant );
-            return loaded;
+            return TRUE;
         }
+        VariantInit( &variant );
         variant.vt = VT_BSTR;
         variant.bstrVal = SysAllocStringLen( value.data(), static_cast< UINT >( value.size() ) );
         if ( variant.bstrVal == nullptr )
@@ -258,22 +267,15 @@ BOOL CPropExchange::ExchangeLong( LPCWSTR name, long& value )
         if ( mBag == nullptr )
             return FALSE;
         VARIANT variant;
-        VariantInit( &variant );
         if ( m_bLoading )
         {
-            variant.vt = VT_I4;
-            variant.lVal = 0;
-            if ( FAILED( mBag->Read( name, &variant, nullptr ) ) )
-            {
-                VariantClear( &variant );
+            if ( !ReadFromBag( name, VT_I4, variant ) )
                 return FALSE;
-            }
-            BOOL loaded = variant.vt == VT_I4 || SUCCEEDED( VariantChangeType( &variant, &variant, 0, VT_I4 ) );
-            if ( loaded )
-                value = variant.lVal;
+            value = variant.lVal;
             VariantClear( &variant );
-            return loaded;
+            return TRUE;
         }
+        VariantInit( &variant );
         variant.vt = VT_I4;
         variant.lVal = value;
         return SUCCEEDED( mBag->Write( name, &variant ) );

@@ -77,6 +77,9 @@ private:
     };
 
     const Property* FindProperty( LPCWSTR name ) const;
+    // Reads a property from the bag as a VARIANT of the given type; on
+    // success the caller owns the value and clears it.
+    BOOL ReadFromBag( LPCWSTR name, VARTYPE type, VARIANT& variant );
     HRESULT ReadStream();
 
     Kind mKind;
