@@ -160,6 +160,7 @@ int main( int argc, char** argv )
         if( run != 0 && ( best == 0 || seconds < best ) )
             best = seconds;
     }
-    std::printf( "%s %llu %.1f\n", mode, static_cast<unsigned long long>( plainSize ), plainSize / best / ( 1024.0 * 1024.0 ) );
+    std::printf( "%s %llu %.1f\n", mode, static_cast<unsigned long long>( plainSize ),
+                 plainSize / best / ( 1024.0 * 1024.0 ) );
     return 0;
 }

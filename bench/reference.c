@@ -19,8 +19,16 @@
 
 typedef int ( *StreamFunc )( void* data, unsigned char* buffer, unsigned* size );
 
-typedef struct { const unsigned char* data; size_t size, position; } Reader;
-typedef struct { unsigned char* data; size_t capacity, position; } Writer;
+typedef struct
+{
+    const unsigned char* data;
+    size_t size, position;
+} Reader;
+typedef struct
+{
+    unsigned char* data;
+    size_t capacity, position;
+} Writer;
 
 static int ReadFunc( void* data, unsigned char* buffer, unsigned* size )
 {
@@ -44,8 +52,16 @@ static int WriteFunc( void* data, unsigned char* buffer, unsigned* size )
     return 1;
 }
 
-static void* SzAlloc( void* p, size_t size ) { (void)p; return malloc( size ); }
-static void SzFree( void* p, void* address ) { (void)p; free( address ); }
+static void* SzAlloc( void* p, size_t size )
+{
+    (void)p;
+    return malloc( size );
+}
+static void SzFree( void* p, void* address )
+{
+    (void)p;
+    free( address );
+}
 static ISzAlloc gAlloc = { SzAlloc, SzFree };
 
 /* The streaming decoder of the library allocates from the Windows process
@@ -102,8 +118,8 @@ static double Now( void )
     return t.tv_sec + t.tv_nsec / 1e9;
 }
 
-static int InflatePieces( StreamFunc readfunc, void* readdata, StreamFunc writefunc, void* writedata,
-                          unsigned char* in, unsigned char* out )
+static int InflatePieces( StreamFunc readfunc, void* readdata, StreamFunc writefunc, void* writedata, unsigned char* in,
+                          unsigned char* out )
 {
     z_stream s;
     memset( &s, 0, sizeof( s ) );
@@ -113,8 +129,16 @@ static int InflatePieces( StreamFunc readfunc, void* readdata, StreamFunc writef
     {
         unsigned count = PIECE, produced;
         int ended = 0;
-        if( !readfunc( readdata, in, &count ) ) { inflateEnd( &s ); return 0; }
-        if( count == 0 ) { inflateEnd( &s ); return 1; }
+        if( !readfunc( readdata, in, &count ) )
+        {
+            inflateEnd( &s );
+            return 0;
+        }
+        if( count == 0 )
+        {
+            inflateEnd( &s );
+            return 1;
+        }
         s.next_in = in;
         s.avail_in = count;
         do
@@ -125,11 +149,23 @@ static int InflatePieces( StreamFunc readfunc, void* readdata, StreamFunc writef
             result = inflate( &s, Z_NO_FLUSH );
             if( result == Z_STREAM_END )
                 ended = 1;
-            else if( result != Z_OK && result != Z_BUF_ERROR ) { inflateEnd( &s ); return 0; }
+            else if( result != Z_OK && result != Z_BUF_ERROR )
+            {
+                inflateEnd( &s );
+                return 0;
+            }
             produced = PIECE - s.avail_out;
-            if( !writefunc( writedata, out, &produced ) ) { inflateEnd( &s ); return 0; }
+            if( !writefunc( writedata, out, &produced ) )
+            {
+                inflateEnd( &s );
+                return 0;
+            }
         } while( produced == PIECE );
-        if( ended ) { inflateEnd( &s ); return 1; }
+        if( ended )
+        {
+            inflateEnd( &s );
+            return 1;
+        }
     }
 }
 
@@ -139,26 +175,49 @@ static int LzmaPieces( const unsigned char* header, StreamFunc readfunc, void* r
     unsigned remaining = ReadLE32( header + 16 );
     CLzmaDec dec;
     LzmaDec_Construct( &dec );
-    if( LzmaDec_Allocate( &dec, header + 8, LZMA_PROPS_SIZE, &gHeap ) != SZ_OK ) { LzmaDec_Free( &dec, &gHeap ); return 0; }
+    if( LzmaDec_Allocate( &dec, header + 8, LZMA_PROPS_SIZE, &gHeap ) != SZ_OK )
+    {
+        LzmaDec_Free( &dec, &gHeap );
+        return 0;
+    }
     LzmaDec_Init( &dec );
     for( ;; )
     {
         unsigned count = PIECE, position = 0;
-        if( !readfunc( readdata, in, &count ) ) { LzmaDec_Free( &dec, &gHeap ); return 0; }
-        if( count == 0 ) { LzmaDec_Free( &dec, &gHeap ); return 1; }
+        if( !readfunc( readdata, in, &count ) )
+        {
+            LzmaDec_Free( &dec, &gHeap );
+            return 0;
+        }
+        if( count == 0 )
+        {
+            LzmaDec_Free( &dec, &gHeap );
+            return 1;
+        }
         while( position < count )
         {
             SizeT produced = PIECE, consumed = count - position;
             ELzmaFinishMode finish = LZMA_FINISH_ANY;
             ELzmaStatus status;
             unsigned written;
-            if( PIECE > remaining ) { produced = remaining; finish = LZMA_FINISH_END; }
+            if( PIECE > remaining )
+            {
+                produced = remaining;
+                finish = LZMA_FINISH_END;
+            }
             if( LzmaDec_DecodeToBuf( &dec, out, &produced, in + position, &consumed, finish, &status ) != SZ_OK )
-            { LzmaDec_Free( &dec, &gHeap ); return 0; }
+            {
+                LzmaDec_Free( &dec, &gHeap );
+                return 0;
+            }
             position += (unsigned)consumed;
             remaining -= (unsigned)produced;
             written = (unsigned)produced;
-            if( !writefunc( writedata, out, &written ) ) { LzmaDec_Free( &dec, &gHeap ); return 0; }
+            if( !writefunc( writedata, out, &written ) )
+            {
+                LzmaDec_Free( &dec, &gHeap );
+                return 0;
+            }
             if( status == LZMA_STATUS_FINISHED_WITH_MARK || ( consumed == 0 && produced == 0 ) )
                 break;
         }
@@ -211,8 +270,8 @@ int main( int argc, char** argv )
         {
             SizeT outLen = plain, inLen = size - 20;
             ELzmaStatus status;
-            ok = LzmaDecode( output, &outLen, input + 20, &inLen, input + 8, LZMA_PROPS_SIZE, LZMA_FINISH_ANY,
-                             &status, &gAlloc ) == SZ_OK;
+            ok = LzmaDecode( output, &outLen, input + 20, &inLen, input + 8, LZMA_PROPS_SIZE, LZMA_FINISH_ANY, &status,
+                             &gAlloc ) == SZ_OK;
             produced = outLen;
         }
         else if( oneshot )

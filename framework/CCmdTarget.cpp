@@ -5,10 +5,7 @@ CCmdTarget* CRuntimeClass::CreateObject() const
     return m_pfnCreateObject ? m_pfnCreateObject() : nullptr;
 }
 
-CCmdTarget::CCmdTarget()
-    : m_dwRef( 0 )
-{
-}
+CCmdTarget::CCmdTarget() : m_dwRef( 0 ) {}
 
 CCmdTarget::~CCmdTarget() = default;
 
@@ -25,10 +22,10 @@ DWORD CCmdTarget::ExternalAddRef()
 
 DWORD CCmdTarget::ExternalRelease()
 {
-    if ( m_dwRef == 0 )
+    if( m_dwRef == 0 )
         return 0;
     DWORD count = --m_dwRef;
-    if ( count == 0 )
+    if( count == 0 )
     {
         // Guards against a destructor that takes and gives back a reference.
         m_dwRef = 1;
@@ -39,13 +36,13 @@ DWORD CCmdTarget::ExternalRelease()
 
 HRESULT CCmdTarget::ExternalQueryInterface( const void* iid, void** object )
 {
-    if ( object == nullptr )
+    if( object == nullptr )
         return E_POINTER;
     *object = nullptr;
-    if ( iid == nullptr )
+    if( iid == nullptr )
         return E_NOINTERFACE;
-    IUnknown* found = InternalGetInterface( *static_cast< const IID* >( iid ) );
-    if ( found == nullptr )
+    IUnknown* found = InternalGetInterface( *static_cast<const IID*>( iid ) );
+    if( found == nullptr )
         return E_NOINTERFACE;
     ExternalAddRef();
     *object = found;
@@ -59,12 +56,12 @@ IUnknown* CCmdTarget::GetInterface( REFIID iid )
 
 IUnknown* CCmdTarget::InternalGetInterface( REFIID iid )
 {
-    for ( const InterfaceMap* map = GetInterfaceMap(); map != nullptr;
-          map = map->mGetBaseMap ? map->mGetBaseMap() : nullptr )
+    for( const InterfaceMap* map = GetInterfaceMap(); map != nullptr;
+         map = map->mGetBaseMap ? map->mGetBaseMap() : nullptr )
     {
-        for ( const InterfaceMapEntry* entry = map->mEntries; entry->mIID != nullptr; ++entry )
+        for( const InterfaceMapEntry* entry = map->mEntries; entry->mIID != nullptr; ++entry )
         {
-            if ( IsEqualIID( *entry->mIID, iid ) )
+            if( IsEqualIID( *entry->mIID, iid ) )
                 return entry->mGetInterface( this );
         }
     }
@@ -73,12 +70,12 @@ IUnknown* CCmdTarget::InternalGetInterface( REFIID iid )
 
 const MessageMapEntry* CCmdTarget::FindMessageEntry( UINT message ) const
 {
-    for ( const MessageMap* map = GetMessageMap(); map != nullptr;
-          map = map->mGetBaseMap ? map->mGetBaseMap() : nullptr )
+    for( const MessageMap* map = GetMessageMap(); map != nullptr;
+         map = map->mGetBaseMap ? map->mGetBaseMap() : nullptr )
     {
-        for ( const MessageMapEntry* entry = map->mEntries; entry->mOnMessage || entry->mOnVerb; ++entry )
+        for( const MessageMapEntry* entry = map->mEntries; entry->mOnMessage || entry->mOnVerb; ++entry )
         {
-            if ( entry->mOnMessage != nullptr && entry->mMessage == message )
+            if( entry->mOnMessage != nullptr && entry->mMessage == message )
                 return entry;
         }
     }
@@ -88,12 +85,12 @@ const MessageMapEntry* CCmdTarget::FindMessageEntry( UINT message ) const
 const MessageMapEntry* CCmdTarget::FindVerbEntry( LONG verb ) const
 {
     LONG number = 0;
-    for ( const MessageMap* map = GetMessageMap(); map != nullptr;
-          map = map->mGetBaseMap ? map->mGetBaseMap() : nullptr )
+    for( const MessageMap* map = GetMessageMap(); map != nullptr;
+         map = map->mGetBaseMap ? map->mGetBaseMap() : nullptr )
     {
-        for ( const MessageMapEntry* entry = map->mEntries; entry->mOnMessage || entry->mOnVerb; ++entry )
+        for( const MessageMapEntry* entry = map->mEntries; entry->mOnMessage || entry->mOnVerb; ++entry )
         {
-            if ( entry->mOnVerb != nullptr && ++number == verb )
+            if( entry->mOnVerb != nullptr && ++number == verb )
                 return entry;
         }
     }

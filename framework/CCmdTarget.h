@@ -50,17 +50,23 @@ struct CRuntimeClass
 };
 
 // In the class declaration: a creatable class with a default constructor.
-#define DECLARE_DYNCREATE( theClass ) \
-public: \
+#define DECLARE_DYNCREATE( theClass )           \
+public:                                         \
     static const CRuntimeClass class##theClass; \
-    static CCmdTarget* CreateObject(); \
+    static CCmdTarget* CreateObject();          \
     virtual const CRuntimeClass* GetRuntimeClass() const override;
 
 // In the class's source file.
-#define IMPLEMENT_DYNCREATE( theClass, baseClass ) \
-    CCmdTarget* theClass::CreateObject() { return new ( std::nothrow ) theClass; } \
+#define IMPLEMENT_DYNCREATE( theClass, baseClass )                                          \
+    CCmdTarget* theClass::CreateObject()                                                    \
+    {                                                                                       \
+        return new( std::nothrow ) theClass;                                                \
+    }                                                                                       \
     const CRuntimeClass theClass::class##theClass = { #theClass, &theClass::CreateObject }; \
-    const CRuntimeClass* theClass::GetRuntimeClass() const { return &theClass::class##theClass; }
+    const CRuntimeClass* theClass::GetRuntimeClass() const                                  \
+    {                                                                                       \
+        return &theClass::class##theClass;                                                  \
+    }
 
 #define RUNTIME_CLASS( theClass ) ( &theClass::class##theClass )
 
@@ -140,92 +146,112 @@ protected:
     DWORD m_dwRef;
 };
 
-#define DECLARE_INTERFACE_MAP() \
-public: \
+#define DECLARE_INTERFACE_MAP()                       \
+public:                                               \
     static const InterfaceMap* GetThisInterfaceMap(); \
     virtual const InterfaceMap* GetInterfaceMap() const override;
 
-#define BEGIN_INTERFACE_MAP( theClass, baseClass ) \
-    const InterfaceMap* theClass::GetInterfaceMap() const { return theClass::GetThisInterfaceMap(); } \
-    const InterfaceMap* theClass::GetThisInterfaceMap() \
-    { \
-        typedef theClass ThisClass; \
-        typedef baseClass TheBaseClass; \
+#define BEGIN_INTERFACE_MAP( theClass, baseClass )        \
+    const InterfaceMap* theClass::GetInterfaceMap() const \
+    {                                                     \
+        return theClass::GetThisInterfaceMap();           \
+    }                                                     \
+    const InterfaceMap* theClass::GetThisInterfaceMap()   \
+    {                                                     \
+        typedef theClass ThisClass;                       \
+        typedef baseClass TheBaseClass;                   \
         static const InterfaceMapEntry entries[] = {
-
 // An interface reached through the nested object m_x<localClass>.
 #define INTERFACE_PART( theClass, iid, localClass ) \
-        { &iid, []( CCmdTarget* target ) -> IUnknown* { return &static_cast< theClass* >( target )->m_x##localClass; } },
+    { &iid, []( CCmdTarget* target ) -> IUnknown* { return &static_cast<theClass*>( target )->m_x##localClass; } },
 
 // An interface that the class inherits.
-#define INTERFACE_BASE( theClass, iid, interfaceType ) \
-        { &iid, []( CCmdTarget* target ) -> IUnknown* { return static_cast< interfaceType* >( static_cast< theClass* >( target ) ); } },
+#define INTERFACE_BASE( theClass, iid, interfaceType )                           \
+    { &iid, []( CCmdTarget* target ) -> IUnknown* {                              \
+         return static_cast<interfaceType*>( static_cast<theClass*>( target ) ); \
+     } },
 
-#define END_INTERFACE_MAP() \
-        { nullptr, nullptr } }; \
-        (void)sizeof( ThisClass ); \
-        static const InterfaceMap map = { &TheBaseClass::GetThisInterfaceMap, entries }; \
-        return &map; \
+#define END_INTERFACE_MAP()                                                          \
+    {                                                                                \
+        nullptr, nullptr                                                             \
+    }                                                                                \
+    }                                                                                \
+    ;                                                                                \
+    (void)sizeof( ThisClass );                                                       \
+    static const InterfaceMap map = { &TheBaseClass::GetThisInterfaceMap, entries }; \
+    return &map;                                                                     \
     }
 
-#define DECLARE_MESSAGE_MAP() \
-public: \
+#define DECLARE_MESSAGE_MAP()                     \
+public:                                           \
     static const MessageMap* GetThisMessageMap(); \
     virtual const MessageMap* GetMessageMap() const override;
 
-#define BEGIN_MESSAGE_MAP( theClass, baseClass ) \
-    const MessageMap* theClass::GetMessageMap() const { return theClass::GetThisMessageMap(); } \
-    const MessageMap* theClass::GetThisMessageMap() \
-    { \
-        typedef theClass ThisClass; \
-        typedef baseClass TheBaseClass; \
+#define BEGIN_MESSAGE_MAP( theClass, baseClass )      \
+    const MessageMap* theClass::GetMessageMap() const \
+    {                                                 \
+        return theClass::GetThisMessageMap();         \
+    }                                                 \
+    const MessageMap* theClass::GetThisMessageMap()   \
+    {                                                 \
+        typedef theClass ThisClass;                   \
+        typedef baseClass TheBaseClass;               \
         static const MessageMapEntry entries[] = {
-
 // int OnCreate( LPCREATESTRUCT ): 0 to go on, -1 to fail the window's creation.
-#define ON_WM_CREATE() \
-        { WM_CREATE, 0, []( CCmdTarget* target, WPARAM, LPARAM lParam ) -> LRESULT \
-            { return static_cast< ThisClass* >( target )->OnCreate( reinterpret_cast< LPCREATESTRUCT >( lParam ) ); }, nullptr },
+#define ON_WM_CREATE()                                                                                       \
+    { WM_CREATE, 0,                                                                                          \
+      []( CCmdTarget* target, WPARAM, LPARAM lParam ) -> LRESULT                                             \
+      { return static_cast<ThisClass*>( target )->OnCreate( reinterpret_cast<LPCREATESTRUCT>( lParam ) ); }, \
+      nullptr },
 
 // void OnDestroy().
-#define ON_WM_DESTROY() \
-        { WM_DESTROY, 0, []( CCmdTarget* target, WPARAM, LPARAM ) -> LRESULT \
-            { static_cast< ThisClass* >( target )->OnDestroy(); return 0; }, nullptr },
+#define ON_WM_DESTROY()                                   \
+    { WM_DESTROY, 0,                                      \
+      []( CCmdTarget* target, WPARAM, LPARAM ) -> LRESULT \
+      {                                                   \
+          static_cast<ThisClass*>( target )->OnDestroy(); \
+          return 0;                                       \
+      },                                                  \
+      nullptr },
 
 // BOOL handler( LPMSG, HWND, LPCRECT ) for a verb named by string resource idsVerbName.
-#define ON_OLEVERB( idsVerbName, memberFxn ) \
-        { 0, idsVerbName, nullptr, []( CCmdTarget* target, LPMSG message, HWND parent, LPCRECT rect ) -> BOOL \
-            { return static_cast< ThisClass* >( target )->memberFxn( message, parent, rect ); } },
+#define ON_OLEVERB( idsVerbName, memberFxn )                                                                \
+    { 0, idsVerbName, nullptr, []( CCmdTarget* target, LPMSG message, HWND parent, LPCRECT rect ) -> BOOL { \
+         return static_cast<ThisClass*>( target )->memberFxn( message, parent, rect );                      \
+     } },
 
-#define END_MESSAGE_MAP() \
-        { 0, 0, nullptr, nullptr } }; \
-        (void)sizeof( ThisClass ); \
-        static const MessageMap map = { &TheBaseClass::GetThisMessageMap, entries }; \
-        return &map; \
+#define END_MESSAGE_MAP()                                                        \
+    {                                                                            \
+        0, 0, nullptr, nullptr                                                   \
+    }                                                                            \
+    }                                                                            \
+    ;                                                                            \
+    (void)sizeof( ThisClass );                                                   \
+    static const MessageMap map = { &TheBaseClass::GetThisMessageMap, entries }; \
+    return &map;                                                                 \
     }
 
 // A nested object implementing one interface for its outer class; its
 // QueryInterface, AddRef and Release are declared here and written by the
 // outer class (usually handing on to the External* operations).
 #define BEGIN_INTERFACE_PART( localClass, baseInterface ) \
-    class X##localClass : public baseInterface \
-    { \
-    public: \
-        STDMETHOD_( ULONG, AddRef )() override; \
-        STDMETHOD_( ULONG, Release )() override; \
+    class X##localClass : public baseInterface            \
+    {                                                     \
+    public:                                               \
+        STDMETHOD_( ULONG, AddRef )() override;           \
+        STDMETHOD_( ULONG, Release )() override;          \
         STDMETHOD( QueryInterface )( REFIID iid, void** object ) override;
 
 #define END_INTERFACE_PART( localClass ) \
-    } m_x##localClass; \
+    }                                    \
+    m_x##localClass;                     \
     friend class X##localClass;
 
 // Inside a method of a nested interface object: pThis is the outer object,
 // found from the nested object's position inside it.
-#define METHOD_PROLOGUE( theClass, localClass ) \
-    _Pragma( "GCC diagnostic push" ) \
-    _Pragma( "GCC diagnostic ignored \"-Winvalid-offsetof\"" ) \
-    theClass* pThis = reinterpret_cast< theClass* >( \
-        reinterpret_cast< BYTE* >( this ) - offsetof( theClass, m_x##localClass ) ); \
-    _Pragma( "GCC diagnostic pop" ) \
-    (void)pThis;
+#define METHOD_PROLOGUE( theClass, localClass )                                                                   \
+    _Pragma( "GCC diagnostic push" ) _Pragma( "GCC diagnostic ignored \"-Winvalid-offsetof\"" ) theClass* pThis = \
+        reinterpret_cast<theClass*>( reinterpret_cast<BYTE*>( this ) - offsetof( theClass, m_x##localClass ) );   \
+    _Pragma( "GCC diagnostic pop" )( void ) pThis;
 
 #define METHOD_PROLOGUE_EX( theClass, localClass ) METHOD_PROLOGUE( theClass, localClass )

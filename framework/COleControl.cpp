@@ -12,9 +12,10 @@ bool sWindowClassRegistered = false;
 const long kDefaultExtentX = 5292;
 const long kDefaultExtentY = 2646;
 
-template < typename Interface > void ReleaseAndClear( Interface*& pointer )
+template <typename Interface>
+void ReleaseAndClear( Interface*& pointer )
 {
-    if ( pointer != nullptr )
+    if( pointer != nullptr )
     {
         Interface* held = pointer;
         pointer = nullptr;
@@ -39,7 +40,7 @@ private:
 
 void AfxUnregisterControlWindowClass()
 {
-    if ( sWindowClassRegistered )
+    if( sWindowClassRegistered )
     {
         UnregisterClassW( kWindowClass, AfxGetInstanceHandle() );
         sWindowClassRegistered = false;
@@ -47,31 +48,18 @@ void AfxUnregisterControlWindowClass()
 }
 
 COleControl::COleControl()
-    : m_hWnd( nullptr ),
-      m_pClientSite( nullptr ),
-      m_pInPlaceSite( nullptr ),
-      m_pInPlaceFrame( nullptr ),
-      m_pInPlaceDoc( nullptr ),
-      m_pOleAdviseHolder( nullptr ),
-      m_pViewAdviseSink( nullptr ),
-      m_dwViewAdviseAspects( 0 ),
-      m_dwViewAdviseFlags( 0 ),
-      m_bInPlaceActive( FALSE ),
-      m_bUIActive( FALSE ),
-      m_bModified( FALSE ),
-      m_cxExtent( kDefaultExtentX ),
-      m_cyExtent( kDefaultExtentY ),
-      m_rcPos(),
-      m_piidPrimary( nullptr ),
-      m_piidEvents( nullptr ),
-      m_dwVersionLoaded( 0 )
+    : m_hWnd( nullptr ), m_pClientSite( nullptr ), m_pInPlaceSite( nullptr ), m_pInPlaceFrame( nullptr ),
+      m_pInPlaceDoc( nullptr ), m_pOleAdviseHolder( nullptr ), m_pViewAdviseSink( nullptr ), m_dwViewAdviseAspects( 0 ),
+      m_dwViewAdviseFlags( 0 ), m_bInPlaceActive( FALSE ), m_bUIActive( FALSE ), m_bModified( FALSE ),
+      m_cxExtent( kDefaultExtentX ), m_cyExtent( kDefaultExtentY ), m_rcPos(), m_piidPrimary( nullptr ),
+      m_piidEvents( nullptr ), m_dwVersionLoaded( 0 )
 {
     AfxOleLockApp();
 }
 
 COleControl::~COleControl()
 {
-    if ( m_hWnd != nullptr )
+    if( m_hWnd != nullptr )
     {
         // The derived part is gone: the window must not reach it any more.
         HWND window = m_hWnd;
@@ -133,8 +121,8 @@ const EventMap* COleControl::GetEventMap() const
 
 IUnknown* COleControl::InternalGetInterface( REFIID iid )
 {
-    if ( m_piidPrimary != nullptr && IsEqualIID( iid, *m_piidPrimary ) )
-        return static_cast< IDispatch* >( this );
+    if( m_piidPrimary != nullptr && IsEqualIID( iid, *m_piidPrimary ) )
+        return static_cast<IDispatch*>( this );
     return CCmdTarget::InternalGetInterface( iid );
 }
 
@@ -155,11 +143,11 @@ void COleControl::DoPropExchange( CPropExchange* pPX )
 
 void COleControl::OnClose( DWORD dwSaveOption )
 {
-    if ( ( dwSaveOption == OLECLOSE_SAVEIFDIRTY || dwSaveOption == OLECLOSE_PROMPTSAVE ) && m_bModified &&
-         m_pClientSite != nullptr )
+    if( ( dwSaveOption == OLECLOSE_SAVEIFDIRTY || dwSaveOption == OLECLOSE_PROMPTSAVE ) && m_bModified &&
+        m_pClientSite != nullptr )
         m_pClientSite->SaveObject();
     InPlaceDeactivate();
-    if ( m_pOleAdviseHolder != nullptr )
+    if( m_pOleAdviseHolder != nullptr )
         m_pOleAdviseHolder->SendOnClose();
 }
 
@@ -193,7 +181,7 @@ UINT COleControl::GetTypeInfoCount()
 HRESULT COleControl::GetTypeLib( LCID lcid, LPTYPELIB* ppTypeLib )
 {
     (void)lcid;
-    if ( ppTypeLib != nullptr )
+    if( ppTypeLib != nullptr )
         *ppTypeLib = nullptr;
     return TYPE_E_CANTLOADLIBRARY;
 }
@@ -219,15 +207,15 @@ BOOL COleControl::ExchangeVersion( CPropExchange* pPX, DWORD dwVersionDefault, B
 HRESULT COleControl::OnActivateInPlace( BOOL bUIActivate, LPMSG pMsg )
 {
     (void)pMsg;
-    if ( !m_bInPlaceActive )
+    if( !m_bInPlaceActive )
     {
-        if ( m_pClientSite == nullptr )
+        if( m_pClientSite == nullptr )
             return E_UNEXPECTED;
         IOleInPlaceSite* site = nullptr;
-        HRESULT result = m_pClientSite->QueryInterface( IID_IOleInPlaceSite, reinterpret_cast< void** >( &site ) );
-        if ( FAILED( result ) || site == nullptr )
+        HRESULT result = m_pClientSite->QueryInterface( IID_IOleInPlaceSite, reinterpret_cast<void**>( &site ) );
+        if( FAILED( result ) || site == nullptr )
             return FAILED( result ) ? result : E_NOINTERFACE;
-        if ( site->CanInPlaceActivate() != S_OK )
+        if( site->CanInPlaceActivate() != S_OK )
         {
             site->Release();
             return E_FAIL;
@@ -241,14 +229,14 @@ HRESULT COleControl::OnActivateInPlace( BOOL bUIActivate, LPMSG pMsg )
         OLEINPLACEFRAMEINFO frameInfo = {};
         frameInfo.cb = sizeof frameInfo;
         site->GetWindow( &parent );
-        if ( FAILED( site->GetWindowContext( &m_pInPlaceFrame, &m_pInPlaceDoc, &posRect, &clipRect, &frameInfo ) ) )
+        if( FAILED( site->GetWindowContext( &m_pInPlaceFrame, &m_pInPlaceDoc, &posRect, &clipRect, &frameInfo ) ) )
         {
             m_pInPlaceFrame = nullptr;
             m_pInPlaceDoc = nullptr;
         }
-        if ( m_hWnd == nullptr )
+        if( m_hWnd == nullptr )
         {
-            if ( !CreateControlWindow( parent, posRect, clipRect ) )
+            if( !CreateControlWindow( parent, posRect, clipRect ) )
             {
                 InPlaceDeactivate();
                 return E_FAIL;
@@ -259,25 +247,25 @@ HRESULT COleControl::OnActivateInPlace( BOOL bUIActivate, LPMSG pMsg )
             SetParent( m_hWnd, parent );
             SetObjectRects( &posRect, &clipRect );
         }
-        if ( m_hWnd != nullptr )
+        if( m_hWnd != nullptr )
             ShowWindow( m_hWnd, SW_SHOWNA );
     }
-    if ( bUIActivate && !m_bUIActive && m_pInPlaceSite != nullptr )
+    if( bUIActivate && !m_bUIActive && m_pInPlaceSite != nullptr )
     {
         m_bUIActive = TRUE;
         m_pInPlaceSite->OnUIActivate();
         IOleInPlaceActiveObject* active = this;
-        if ( m_pInPlaceFrame != nullptr )
+        if( m_pInPlaceFrame != nullptr )
         {
             m_pInPlaceFrame->SetActiveObject( active, nullptr );
             m_pInPlaceFrame->SetBorderSpace( nullptr );
         }
-        if ( m_pInPlaceDoc != nullptr )
+        if( m_pInPlaceDoc != nullptr )
         {
             m_pInPlaceDoc->SetActiveObject( active, nullptr );
             m_pInPlaceDoc->SetBorderSpace( nullptr );
         }
-        if ( m_hWnd != nullptr && GetFocus() != m_hWnd && !IsChild( m_hWnd, GetFocus() ) )
+        if( m_hWnd != nullptr && GetFocus() != m_hWnd && !IsChild( m_hWnd, GetFocus() ) )
             SetFocus( m_hWnd );
     }
     return S_OK;
@@ -285,15 +273,15 @@ HRESULT COleControl::OnActivateInPlace( BOOL bUIActivate, LPMSG pMsg )
 
 HDC COleControl::GetDC( LPCRECT rect, DWORD flags )
 {
-    if ( m_hWnd == nullptr )
+    if( m_hWnd == nullptr )
         return nullptr;
     HDC dc = ::GetDC( m_hWnd );
-    if ( dc == nullptr )
+    if( dc == nullptr )
         return nullptr;
-    if ( rect != nullptr )
+    if( rect != nullptr )
         IntersectClipRect( dc, rect->left, rect->top, rect->right, rect->bottom );
-    if ( flags & OLEDC_PAINTBKGND )
-        SendMessageW( m_hWnd, WM_ERASEBKGND, reinterpret_cast< WPARAM >( dc ), 0 );
+    if( flags & OLEDC_PAINTBKGND )
+        SendMessageW( m_hWnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>( dc ), 0 );
     return dc;
 }
 
@@ -308,12 +296,12 @@ BOOL COleControl::OnProperties( LPMSG pMsg, HWND hWndParent, LPCRECT rect )
     (void)rect;
     ULONG count = 0;
     LPCLSID pages = GetPropPageIDs( count );
-    if ( count == 0 || pages == nullptr )
+    if( count == 0 || pages == nullptr )
         return FALSE;
     IUnknown* self = GetInterface( IID_IUnknown );
     std::wstring caption = AfxLoadString( GetUserTypeNameID() );
     HRESULT result = OleCreatePropertyFrame( hWndParent, 0, 0, caption.c_str(), 1, &self, count,
-                                             const_cast< LPCLSID >( pages ), GetUserDefaultLCID(), 0, nullptr );
+                                             const_cast<LPCLSID>( pages ), GetUserDefaultLCID(), 0, nullptr );
     return SUCCEEDED( result );
 }
 
@@ -323,29 +311,26 @@ int COleControl::OnCreate( LPCREATESTRUCT createStruct )
     return 0;
 }
 
-void COleControl::OnDestroy()
-{
-}
+void COleControl::OnDestroy() {}
 
 // --- The window.
 
 LRESULT CALLBACK COleControl::ControlWindowProc( HWND window, UINT message, WPARAM wParam, LPARAM lParam )
 {
-    if ( message == WM_NCCREATE )
+    if( message == WM_NCCREATE )
     {
-        COleControl* created =
-            static_cast< COleControl* >( reinterpret_cast< CREATESTRUCTW* >( lParam )->lpCreateParams );
-        SetWindowLongPtrW( window, 0, reinterpret_cast< LONG_PTR >( created ) );
-        if ( created != nullptr )
+        COleControl* created = static_cast<COleControl*>( reinterpret_cast<CREATESTRUCTW*>( lParam )->lpCreateParams );
+        SetWindowLongPtrW( window, 0, reinterpret_cast<LONG_PTR>( created ) );
+        if( created != nullptr )
             created->m_hWnd = window;
     }
-    COleControl* control = reinterpret_cast< COleControl* >( GetWindowLongPtrW( window, 0 ) );
-    if ( control == nullptr )
+    COleControl* control = reinterpret_cast<COleControl*>( GetWindowLongPtrW( window, 0 ) );
+    if( control == nullptr )
         return DefWindowProcW( window, message, wParam, lParam );
-    if ( message == WM_NCDESTROY )
+    if( message == WM_NCDESTROY )
     {
         SetWindowLongPtrW( window, 0, 0 );
-        if ( control->m_hWnd == window )
+        if( control->m_hWnd == window )
             control->m_hWnd = nullptr;
         return DefWindowProcW( window, message, wParam, lParam );
     }
@@ -356,15 +341,15 @@ LRESULT COleControl::WindowProc( UINT message, WPARAM wParam, LPARAM lParam )
 {
     HWND window = m_hWnd;
     const MessageMapEntry* entry = FindMessageEntry( message );
-    if ( entry != nullptr )
+    if( entry != nullptr )
         return entry->mOnMessage( this, wParam, lParam );
-    if ( message == WM_PAINT )
+    if( message == WM_PAINT )
     {
         PAINTSTRUCT paint;
         HDC dc = BeginPaint( window, &paint );
         RECT bounds;
         GetClientRect( window, &bounds );
-        if ( dc != nullptr )
+        if( dc != nullptr )
             OnDraw( dc, bounds, paint.rcPaint );
         EndPaint( window, &paint );
         return 0;
@@ -375,7 +360,7 @@ LRESULT COleControl::WindowProc( UINT message, WPARAM wParam, LPARAM lParam )
 BOOL COleControl::CreateControlWindow( HWND parent, const RECT& posRect, const RECT& clipRect )
 {
     (void)clipRect;
-    if ( !sWindowClassRegistered )
+    if( !sWindowClassRegistered )
     {
         WNDCLASSEXW windowClass = {};
         windowClass.cbSize = sizeof windowClass;
@@ -383,9 +368,9 @@ BOOL COleControl::CreateControlWindow( HWND parent, const RECT& posRect, const R
         windowClass.lpfnWndProc = &COleControl::ControlWindowProc;
         windowClass.cbWndExtra = sizeof( LONG_PTR );
         windowClass.hInstance = AfxGetInstanceHandle();
-        windowClass.hCursor = LoadCursorW( nullptr, reinterpret_cast< LPCWSTR >( IDC_ARROW ) );
+        windowClass.hCursor = LoadCursorW( nullptr, reinterpret_cast<LPCWSTR>( IDC_ARROW ) );
         windowClass.lpszClassName = kWindowClass;
-        if ( !RegisterClassExW( &windowClass ) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS )
+        if( !RegisterClassExW( &windowClass ) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS )
             return FALSE;
         sWindowClassRegistered = true;
     }
@@ -393,7 +378,7 @@ BOOL COleControl::CreateControlWindow( HWND parent, const RECT& posRect, const R
     HWND window = CreateWindowExW( 0, kWindowClass, L"", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, posRect.left,
                                    posRect.top, posRect.right - posRect.left, posRect.bottom - posRect.top, parent,
                                    nullptr, AfxGetInstanceHandle(), this );
-    if ( window == nullptr )
+    if( window == nullptr )
     {
         m_hWnd = nullptr;
         return FALSE;
@@ -403,24 +388,24 @@ BOOL COleControl::CreateControlWindow( HWND parent, const RECT& posRect, const R
 
 void COleControl::DestroyControlWindow()
 {
-    if ( m_hWnd != nullptr )
+    if( m_hWnd != nullptr )
         DestroyWindow( m_hWnd );
     m_hWnd = nullptr;
 }
 
 HRESULT COleControl::GetTypeInfoOfGuid( LCID lcid, REFGUID guid, ITypeInfo** typeInfo )
 {
-    if ( typeInfo == nullptr )
+    if( typeInfo == nullptr )
         return E_POINTER;
     *typeInfo = nullptr;
     CTypeLibCache* cache = GetTypeLibCache();
-    if ( cache != nullptr )
+    if( cache != nullptr )
     {
-        if ( cache->GetTypeLib() == nullptr )
+        if( cache->GetTypeLib() == nullptr )
         {
             ITypeLib* typeLib = nullptr;
             HRESULT result = GetTypeLib( lcid, &typeLib );
-            if ( FAILED( result ) )
+            if( FAILED( result ) )
                 return result;
             cache->SetTypeLib( typeLib );
         }
@@ -428,7 +413,7 @@ HRESULT COleControl::GetTypeInfoOfGuid( LCID lcid, REFGUID guid, ITypeInfo** typ
     }
     ITypeLib* typeLib = nullptr;
     HRESULT result = GetTypeLib( lcid, &typeLib );
-    if ( FAILED( result ) || typeLib == nullptr )
+    if( FAILED( result ) || typeLib == nullptr )
         return FAILED( result ) ? result : TYPE_E_CANTLOADLIBRARY;
     result = typeLib->GetTypeInfoOfGuid( guid, typeInfo );
     typeLib->Release();
@@ -437,7 +422,7 @@ HRESULT COleControl::GetTypeInfoOfGuid( LCID lcid, REFGUID guid, ITypeInfo** typ
 
 HRESULT COleControl::Exchange( CPropExchange& exchange )
 {
-    if ( FAILED( exchange.GetStatus() ) )
+    if( FAILED( exchange.GetStatus() ) )
         return exchange.GetStatus();
     DoPropExchange( &exchange );
     return exchange.Finish();
@@ -464,7 +449,7 @@ STDMETHODIMP_( ULONG ) COleControl::Release()
 
 STDMETHODIMP COleControl::SetClientSite( IOleClientSite* site )
 {
-    if ( site != nullptr )
+    if( site != nullptr )
         site->AddRef();
     ReleaseAndClear( m_pClientSite );
     m_pClientSite = site;
@@ -473,10 +458,10 @@ STDMETHODIMP COleControl::SetClientSite( IOleClientSite* site )
 
 STDMETHODIMP COleControl::GetClientSite( IOleClientSite** site )
 {
-    if ( site == nullptr )
+    if( site == nullptr )
         return E_POINTER;
     *site = m_pClientSite;
-    if ( m_pClientSite != nullptr )
+    if( m_pClientSite != nullptr )
         m_pClientSite->AddRef();
     return S_OK;
 }
@@ -500,7 +485,7 @@ STDMETHODIMP COleControl::SetMoniker( DWORD, IMoniker* )
 
 STDMETHODIMP COleControl::GetMoniker( DWORD, DWORD, IMoniker** moniker )
 {
-    if ( moniker != nullptr )
+    if( moniker != nullptr )
         *moniker = nullptr;
     return E_NOTIMPL;
 }
@@ -512,7 +497,7 @@ STDMETHODIMP COleControl::InitFromData( IDataObject*, BOOL, DWORD )
 
 STDMETHODIMP COleControl::GetClipboardData( DWORD, IDataObject** data )
 {
-    if ( data != nullptr )
+    if( data != nullptr )
         *data = nullptr;
     return E_NOTIMPL;
 }
@@ -523,28 +508,28 @@ STDMETHODIMP COleControl::DoVerb( LONG verb, LPMSG msg, IOleClientSite* activeSi
     (void)activeSite;
     (void)index;
     ReferenceGuard guard( this );
-    switch ( verb )
+    switch( verb )
     {
-    case OLEIVERB_PRIMARY:
-    case OLEIVERB_SHOW:
-    case OLEIVERB_UIACTIVATE:
-        return OnActivateInPlace( TRUE, msg );
-    case OLEIVERB_INPLACEACTIVATE:
-        return OnActivateInPlace( FALSE, msg );
-    case OLEIVERB_HIDE:
-        UIDeactivate();
-        if ( m_hWnd != nullptr )
-            ShowWindow( m_hWnd, SW_HIDE );
-        return S_OK;
-    case OLEIVERB_PROPERTIES:
-        return OnProperties( msg, parent, posRect ) ? S_OK : E_FAIL;
-    default:
-        break;
+        case OLEIVERB_PRIMARY:
+        case OLEIVERB_SHOW:
+        case OLEIVERB_UIACTIVATE:
+            return OnActivateInPlace( TRUE, msg );
+        case OLEIVERB_INPLACEACTIVATE:
+            return OnActivateInPlace( FALSE, msg );
+        case OLEIVERB_HIDE:
+            UIDeactivate();
+            if( m_hWnd != nullptr )
+                ShowWindow( m_hWnd, SW_HIDE );
+            return S_OK;
+        case OLEIVERB_PROPERTIES:
+            return OnProperties( msg, parent, posRect ) ? S_OK : E_FAIL;
+        default:
+            break;
     }
-    if ( verb > 0 )
+    if( verb > 0 )
     {
         const MessageMapEntry* entry = FindVerbEntry( verb );
-        if ( entry != nullptr )
+        if( entry != nullptr )
             return entry->mOnVerb( this, msg, parent, posRect ) ? S_OK : E_FAIL;
         // An unknown positive verb runs the primary verb, as OLE asks.
         HRESULT result = OnActivateInPlace( TRUE, msg );
@@ -557,7 +542,7 @@ STDMETHODIMP COleControl::EnumVerbs( IEnumOLEVERB** enumVerbs )
 {
     CLSID clsid;
     HRESULT result = GetClassID( &clsid );
-    if ( FAILED( result ) )
+    if( FAILED( result ) )
         return result;
     return OleRegEnumVerbs( clsid, enumVerbs );
 }
@@ -574,25 +559,25 @@ STDMETHODIMP COleControl::IsUpToDate()
 
 STDMETHODIMP COleControl::GetUserClassID( CLSID* clsid )
 {
-    if ( clsid == nullptr )
+    if( clsid == nullptr )
         return E_POINTER;
     return GetClassID( clsid );
 }
 
 STDMETHODIMP COleControl::GetUserType( DWORD formOfType, LPOLESTR* userType )
 {
-    if ( userType == nullptr )
+    if( userType == nullptr )
         return E_POINTER;
     *userType = nullptr;
     UINT id = GetUserTypeNameID();
-    if ( id != 0 )
+    if( id != 0 )
     {
         std::wstring text = AfxLoadString( id );
-        if ( !text.empty() )
+        if( !text.empty() )
         {
             size_t bytes = ( text.size() + 1 ) * sizeof( wchar_t );
-            *userType = static_cast< LPOLESTR >( CoTaskMemAlloc( bytes ) );
-            if ( *userType == nullptr )
+            *userType = static_cast<LPOLESTR>( CoTaskMemAlloc( bytes ) );
+            if( *userType == nullptr )
                 return E_OUTOFMEMORY;
             memcpy( *userType, text.c_str(), bytes );
             return S_OK;
@@ -605,9 +590,9 @@ STDMETHODIMP COleControl::GetUserType( DWORD formOfType, LPOLESTR* userType )
 
 STDMETHODIMP COleControl::SetExtent( DWORD drawAspect, SIZEL* size )
 {
-    if ( size == nullptr )
+    if( size == nullptr )
         return E_POINTER;
-    if ( drawAspect != DVASPECT_CONTENT )
+    if( drawAspect != DVASPECT_CONTENT )
         return DV_E_DVASPECT;
     m_cxExtent = size->cx;
     m_cyExtent = size->cy;
@@ -617,9 +602,9 @@ STDMETHODIMP COleControl::SetExtent( DWORD drawAspect, SIZEL* size )
 
 STDMETHODIMP COleControl::GetExtent( DWORD drawAspect, SIZEL* size )
 {
-    if ( size == nullptr )
+    if( size == nullptr )
         return E_POINTER;
-    if ( drawAspect != DVASPECT_CONTENT )
+    if( drawAspect != DVASPECT_CONTENT )
         return DV_E_DVASPECT;
     size->cx = m_cxExtent;
     size->cy = m_cyExtent;
@@ -628,13 +613,13 @@ STDMETHODIMP COleControl::GetExtent( DWORD drawAspect, SIZEL* size )
 
 STDMETHODIMP COleControl::Advise( IAdviseSink* sink, DWORD* connection )
 {
-    if ( connection == nullptr )
+    if( connection == nullptr )
         return E_POINTER;
     *connection = 0;
-    if ( m_pOleAdviseHolder == nullptr )
+    if( m_pOleAdviseHolder == nullptr )
     {
         HRESULT result = CreateOleAdviseHolder( &m_pOleAdviseHolder );
-        if ( FAILED( result ) )
+        if( FAILED( result ) )
             return result;
     }
     return m_pOleAdviseHolder->Advise( sink, connection );
@@ -642,24 +627,24 @@ STDMETHODIMP COleControl::Advise( IAdviseSink* sink, DWORD* connection )
 
 STDMETHODIMP COleControl::Unadvise( DWORD connection )
 {
-    if ( m_pOleAdviseHolder == nullptr )
+    if( m_pOleAdviseHolder == nullptr )
         return OLE_E_NOCONNECTION;
     return m_pOleAdviseHolder->Unadvise( connection );
 }
 
 STDMETHODIMP COleControl::EnumAdvise( IEnumSTATDATA** enumAdvise )
 {
-    if ( enumAdvise == nullptr )
+    if( enumAdvise == nullptr )
         return E_POINTER;
     *enumAdvise = nullptr;
-    if ( m_pOleAdviseHolder == nullptr )
+    if( m_pOleAdviseHolder == nullptr )
         return E_FAIL;
     return m_pOleAdviseHolder->EnumAdvise( enumAdvise );
 }
 
 STDMETHODIMP COleControl::GetMiscStatus( DWORD aspect, DWORD* status )
 {
-    if ( status == nullptr )
+    if( status == nullptr )
         return E_POINTER;
     *status = aspect == DVASPECT_CONTENT ? GetMiscStatus() : 0;
     return S_OK;
@@ -674,7 +659,7 @@ STDMETHODIMP COleControl::SetColorScheme( LOGPALETTE* )
 
 STDMETHODIMP COleControl::GetWindow( HWND* window )
 {
-    if ( window == nullptr )
+    if( window == nullptr )
         return E_POINTER;
     *window = m_hWnd;
     return m_hWnd != nullptr ? S_OK : E_FAIL;
@@ -687,7 +672,7 @@ STDMETHODIMP COleControl::ContextSensitiveHelp( BOOL )
 
 STDMETHODIMP COleControl::InPlaceDeactivate()
 {
-    if ( !m_bInPlaceActive )
+    if( !m_bInPlaceActive )
         return S_OK;
     ReferenceGuard guard( this );
     UIDeactivate();
@@ -695,7 +680,7 @@ STDMETHODIMP COleControl::InPlaceDeactivate()
     DestroyControlWindow();
     ReleaseAndClear( m_pInPlaceDoc );
     ReleaseAndClear( m_pInPlaceFrame );
-    if ( m_pInPlaceSite != nullptr )
+    if( m_pInPlaceSite != nullptr )
     {
         IOleInPlaceSite* site = m_pInPlaceSite;
         m_pInPlaceSite = nullptr;
@@ -707,14 +692,14 @@ STDMETHODIMP COleControl::InPlaceDeactivate()
 
 STDMETHODIMP COleControl::UIDeactivate()
 {
-    if ( !m_bUIActive )
+    if( !m_bUIActive )
         return S_OK;
     m_bUIActive = FALSE;
-    if ( m_pInPlaceDoc != nullptr )
+    if( m_pInPlaceDoc != nullptr )
         m_pInPlaceDoc->SetActiveObject( nullptr, nullptr );
-    if ( m_pInPlaceFrame != nullptr )
+    if( m_pInPlaceFrame != nullptr )
         m_pInPlaceFrame->SetActiveObject( nullptr, nullptr );
-    if ( m_pInPlaceSite != nullptr )
+    if( m_pInPlaceSite != nullptr )
         m_pInPlaceSite->OnUIDeactivate( FALSE );
     return S_OK;
 }
@@ -722,12 +707,12 @@ STDMETHODIMP COleControl::UIDeactivate()
 STDMETHODIMP COleControl::SetObjectRects( LPCRECT posRect, LPCRECT clipRect )
 {
     (void)clipRect;
-    if ( posRect == nullptr )
+    if( posRect == nullptr )
         return E_POINTER;
     m_rcPos = *posRect;
-    if ( m_hWnd != nullptr )
-        MoveWindow( m_hWnd, posRect->left, posRect->top, posRect->right - posRect->left,
-                    posRect->bottom - posRect->top, TRUE );
+    if( m_hWnd != nullptr )
+        MoveWindow( m_hWnd, posRect->left, posRect->top, posRect->right - posRect->left, posRect->bottom - posRect->top,
+                    TRUE );
     return S_OK;
 }
 
@@ -738,7 +723,7 @@ STDMETHODIMP COleControl::ReactivateAndUndo()
 
 STDMETHODIMP COleControl::TranslateAccelerator( LPMSG msg )
 {
-    if ( msg == nullptr )
+    if( msg == nullptr )
         return E_POINTER;
     return PreTranslateMessage( msg ) ? S_OK : S_FALSE;
 }
@@ -767,7 +752,7 @@ STDMETHODIMP COleControl::EnableModeless( BOOL )
 
 STDMETHODIMP COleControl::GetControlInfo( CONTROLINFO* info )
 {
-    if ( info == nullptr )
+    if( info == nullptr )
         return E_POINTER;
     info->cb = sizeof *info;
     info->hAccel = nullptr;
@@ -804,12 +789,12 @@ STDMETHODIMP COleControl::InitNew()
 STDMETHODIMP COleControl::Load( IPropertyBag* bag, IErrorLog* errorLog )
 {
     (void)errorLog;
-    if ( bag == nullptr )
+    if( bag == nullptr )
         return E_POINTER;
     CPropExchange exchange( bag, TRUE );
     HRESULT result = Exchange( exchange );
     m_bModified = FALSE;
-    if ( m_hWnd != nullptr )
+    if( m_hWnd != nullptr )
         InvalidateRect( m_hWnd, nullptr, FALSE );
     return result;
 }
@@ -817,11 +802,11 @@ STDMETHODIMP COleControl::Load( IPropertyBag* bag, IErrorLog* errorLog )
 STDMETHODIMP COleControl::Save( IPropertyBag* bag, BOOL clearDirty, BOOL saveAll )
 {
     (void)saveAll;
-    if ( bag == nullptr )
+    if( bag == nullptr )
         return E_POINTER;
     CPropExchange exchange( bag, FALSE );
     HRESULT result = Exchange( exchange );
-    if ( SUCCEEDED( result ) && clearDirty )
+    if( SUCCEEDED( result ) && clearDirty )
         m_bModified = FALSE;
     return result;
 }
@@ -833,31 +818,31 @@ STDMETHODIMP COleControl::IsDirty()
 
 STDMETHODIMP COleControl::Load( IStream* stream )
 {
-    if ( stream == nullptr )
+    if( stream == nullptr )
         return E_POINTER;
     CPropExchange exchange( stream, TRUE );
     HRESULT result = Exchange( exchange );
-    if ( SUCCEEDED( result ) )
+    if( SUCCEEDED( result ) )
         m_bModified = FALSE;
-    if ( m_hWnd != nullptr )
+    if( m_hWnd != nullptr )
         InvalidateRect( m_hWnd, nullptr, FALSE );
     return result;
 }
 
 STDMETHODIMP COleControl::Save( IStream* stream, BOOL clearDirty )
 {
-    if ( stream == nullptr )
+    if( stream == nullptr )
         return E_POINTER;
     CPropExchange exchange( stream, FALSE );
     HRESULT result = Exchange( exchange );
-    if ( SUCCEEDED( result ) && clearDirty )
+    if( SUCCEEDED( result ) && clearDirty )
         m_bModified = FALSE;
     return result;
 }
 
 STDMETHODIMP COleControl::GetSizeMax( ULARGE_INTEGER* size )
 {
-    if ( size != nullptr )
+    if( size != nullptr )
         size->QuadPart = 0;
     return E_NOTIMPL;
 }
@@ -867,9 +852,9 @@ STDMETHODIMP COleControl::GetSizeMax( ULARGE_INTEGER* size )
 STDMETHODIMP COleControl::Draw( DWORD drawAspect, LONG, void*, DVTARGETDEVICE*, HDC, HDC drawDC, LPCRECTL bounds,
                                 LPCRECTL, BOOL( STDMETHODCALLTYPE* )( ULONG_PTR ), ULONG_PTR )
 {
-    if ( drawAspect != DVASPECT_CONTENT )
+    if( drawAspect != DVASPECT_CONTENT )
         return DV_E_DVASPECT;
-    if ( drawDC == nullptr || bounds == nullptr )
+    if( drawDC == nullptr || bounds == nullptr )
         return E_INVALIDARG;
     RECT rect = { bounds->left, bounds->top, bounds->right, bounds->bottom };
     OnDraw( drawDC, rect, rect );
@@ -878,14 +863,14 @@ STDMETHODIMP COleControl::Draw( DWORD drawAspect, LONG, void*, DVTARGETDEVICE*, 
 
 STDMETHODIMP COleControl::GetColorSet( DWORD, LONG, void*, DVTARGETDEVICE*, HDC, LOGPALETTE** colorSet )
 {
-    if ( colorSet != nullptr )
+    if( colorSet != nullptr )
         *colorSet = nullptr;
     return S_FALSE;
 }
 
 STDMETHODIMP COleControl::Freeze( DWORD, LONG, void*, DWORD* freeze )
 {
-    if ( freeze != nullptr )
+    if( freeze != nullptr )
         *freeze = 0;
     return E_NOTIMPL;
 }
@@ -897,7 +882,7 @@ STDMETHODIMP COleControl::Unfreeze( DWORD )
 
 STDMETHODIMP COleControl::SetAdvise( DWORD aspects, DWORD flags, IAdviseSink* sink )
 {
-    if ( sink != nullptr )
+    if( sink != nullptr )
         sink->AddRef();
     ReleaseAndClear( m_pViewAdviseSink );
     m_pViewAdviseSink = sink;
@@ -908,14 +893,14 @@ STDMETHODIMP COleControl::SetAdvise( DWORD aspects, DWORD flags, IAdviseSink* si
 
 STDMETHODIMP COleControl::GetAdvise( DWORD* aspects, DWORD* flags, IAdviseSink** sink )
 {
-    if ( aspects != nullptr )
+    if( aspects != nullptr )
         *aspects = m_dwViewAdviseAspects;
-    if ( flags != nullptr )
+    if( flags != nullptr )
         *flags = m_dwViewAdviseFlags;
-    if ( sink != nullptr )
+    if( sink != nullptr )
     {
         *sink = m_pViewAdviseSink;
-        if ( m_pViewAdviseSink != nullptr )
+        if( m_pViewAdviseSink != nullptr )
             m_pViewAdviseSink->AddRef();
     }
     return S_OK;
@@ -930,7 +915,7 @@ STDMETHODIMP COleControl::GetExtent( DWORD drawAspect, LONG, DVTARGETDEVICE*, LP
 
 STDMETHODIMP COleControl::GetTypeInfoCount( UINT* count )
 {
-    if ( count == nullptr )
+    if( count == nullptr )
         return E_POINTER;
     *count = GetTypeInfoCount();
     return S_OK;
@@ -938,30 +923,30 @@ STDMETHODIMP COleControl::GetTypeInfoCount( UINT* count )
 
 STDMETHODIMP COleControl::GetTypeInfo( UINT index, LCID lcid, ITypeInfo** typeInfo )
 {
-    if ( typeInfo == nullptr )
+    if( typeInfo == nullptr )
         return E_POINTER;
     *typeInfo = nullptr;
-    if ( index != 0 || GetTypeInfoCount() == 0 )
+    if( index != 0 || GetTypeInfoCount() == 0 )
         return DISP_E_BADINDEX;
-    if ( m_piidPrimary == nullptr )
+    if( m_piidPrimary == nullptr )
         return TYPE_E_ELEMENTNOTFOUND;
     return GetTypeInfoOfGuid( lcid, *m_piidPrimary, typeInfo );
 }
 
 STDMETHODIMP COleControl::GetIDsOfNames( REFIID iid, LPOLESTR* names, UINT count, LCID, DISPID* ids )
 {
-    if ( !IsEqualIID( iid, IID_NULL ) )
+    if( !IsEqualIID( iid, IID_NULL ) )
         return DISP_E_UNKNOWNINTERFACE;
-    if ( count > 0 && ( names == nullptr || ids == nullptr ) )
+    if( count > 0 && ( names == nullptr || ids == nullptr ) )
         return E_POINTER;
-    for ( UINT index = 0; index < count; ++index )
-        ids[ index ] = DISPID_UNKNOWN;
+    for( UINT index = 0; index < count; ++index )
+        ids[index] = DISPID_UNKNOWN;
     return DISP_E_UNKNOWNNAME;
 }
 
 STDMETHODIMP COleControl::Invoke( DISPID, REFIID iid, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT* )
 {
-    if ( !IsEqualIID( iid, IID_NULL ) )
+    if( !IsEqualIID( iid, IID_NULL ) )
         return DISP_E_UNKNOWNINTERFACE;
     return DISP_E_MEMBERNOTFOUND;
 }
@@ -970,12 +955,12 @@ STDMETHODIMP COleControl::Invoke( DISPID, REFIID iid, LCID, WORD, DISPPARAMS*, V
 
 STDMETHODIMP COleControl::GetClassInfo( ITypeInfo** typeInfo )
 {
-    if ( typeInfo == nullptr )
+    if( typeInfo == nullptr )
         return E_POINTER;
     *typeInfo = nullptr;
     CLSID clsid;
     HRESULT result = GetClassID( &clsid );
-    if ( FAILED( result ) )
+    if( FAILED( result ) )
         return result;
     return GetTypeInfoOfGuid( GetUserDefaultLCID(), clsid, typeInfo );
 }
@@ -984,16 +969,16 @@ STDMETHODIMP COleControl::GetClassInfo( ITypeInfo** typeInfo )
 
 STDMETHODIMP COleControl::GetPages( CAUUID* pages )
 {
-    if ( pages == nullptr )
+    if( pages == nullptr )
         return E_POINTER;
     pages->cElems = 0;
     pages->pElems = nullptr;
     ULONG count = 0;
     LPCLSID ids = GetPropPageIDs( count );
-    if ( count == 0 || ids == nullptr )
+    if( count == 0 || ids == nullptr )
         return S_OK;
-    pages->pElems = static_cast< GUID* >( CoTaskMemAlloc( count * sizeof( GUID ) ) );
-    if ( pages->pElems == nullptr )
+    pages->pElems = static_cast<GUID*>( CoTaskMemAlloc( count * sizeof( GUID ) ) );
+    if( pages->pElems == nullptr )
         return E_OUTOFMEMORY;
     memcpy( pages->pElems, ids, count * sizeof( GUID ) );
     pages->cElems = count;
@@ -1004,14 +989,14 @@ STDMETHODIMP COleControl::GetPages( CAUUID* pages )
 
 STDMETHODIMP COleControl::EnumConnectionPoints( IEnumConnectionPoints** enumPoints )
 {
-    if ( enumPoints != nullptr )
+    if( enumPoints != nullptr )
         *enumPoints = nullptr;
     return E_NOTIMPL;
 }
 
 STDMETHODIMP COleControl::FindConnectionPoint( REFIID, IConnectionPoint** point )
 {
-    if ( point == nullptr )
+    if( point == nullptr )
         return E_POINTER;
     *point = nullptr;
     return CONNECT_E_NOCONNECTION;

@@ -57,30 +57,36 @@ struct EventMap
     const EventMap* ( *mGetBaseMap )();
 };
 
-#define DECLARE_DISPATCH_MAP() \
-public: \
+#define DECLARE_DISPATCH_MAP()                      \
+public:                                             \
     static const DispatchMap* GetThisDispatchMap(); \
     virtual const DispatchMap* GetDispatchMap() const override;
-#define BEGIN_DISPATCH_MAP( theClass, baseClass ) \
-    const DispatchMap* theClass::GetDispatchMap() const { return theClass::GetThisDispatchMap(); } \
-    const DispatchMap* theClass::GetThisDispatchMap() \
-    { \
+#define BEGIN_DISPATCH_MAP( theClass, baseClass )       \
+    const DispatchMap* theClass::GetDispatchMap() const \
+    {                                                   \
+        return theClass::GetThisDispatchMap();          \
+    }                                                   \
+    const DispatchMap* theClass::GetThisDispatchMap()   \
+    {                                                   \
         static const DispatchMap map = { &baseClass::GetThisDispatchMap };
 #define END_DISPATCH_MAP() \
-        return &map; \
+    return &map;           \
     }
 
-#define DECLARE_EVENT_MAP() \
-public: \
+#define DECLARE_EVENT_MAP()                   \
+public:                                       \
     static const EventMap* GetThisEventMap(); \
     virtual const EventMap* GetEventMap() const override;
-#define BEGIN_EVENT_MAP( theClass, baseClass ) \
-    const EventMap* theClass::GetEventMap() const { return theClass::GetThisEventMap(); } \
-    const EventMap* theClass::GetThisEventMap() \
-    { \
+#define BEGIN_EVENT_MAP( theClass, baseClass )    \
+    const EventMap* theClass::GetEventMap() const \
+    {                                             \
+        return theClass::GetThisEventMap();       \
+    }                                             \
+    const EventMap* theClass::GetThisEventMap()   \
+    {                                             \
         static const EventMap map = { &baseClass::GetThisEventMap };
 #define END_EVENT_MAP() \
-        return &map; \
+    return &map;        \
     }
 
 // Unregisters the framework's window class of the module; called when the
@@ -179,8 +185,8 @@ public:
     STDMETHOD( GetMoniker )( DWORD assign, DWORD whichMoniker, IMoniker** moniker ) override;
     STDMETHOD( InitFromData )( IDataObject* data, BOOL creation, DWORD reserved ) override;
     STDMETHOD( GetClipboardData )( DWORD reserved, IDataObject** data ) override;
-    STDMETHOD( DoVerb )( LONG verb, LPMSG msg, IOleClientSite* activeSite, LONG index, HWND parent,
-                         LPCRECT posRect ) override;
+    STDMETHOD( DoVerb )
+    ( LONG verb, LPMSG msg, IOleClientSite* activeSite, LONG index, HWND parent, LPCRECT posRect ) override;
     STDMETHOD( EnumVerbs )( IEnumOLEVERB** enumVerbs ) override;
     STDMETHOD( Update )() override;
     STDMETHOD( IsUpToDate )() override;
@@ -225,11 +231,13 @@ public:
     STDMETHOD( GetSizeMax )( ULARGE_INTEGER* size ) override;
 
     // IViewObject2.
-    STDMETHOD( Draw )( DWORD drawAspect, LONG index, void* aspect, DVTARGETDEVICE* targetDevice,
-                       HDC targetDC, HDC drawDC, LPCRECTL bounds, LPCRECTL windowBounds,
-                       BOOL( STDMETHODCALLTYPE* continueFunction )( ULONG_PTR ), ULONG_PTR continueValue ) override;
-    STDMETHOD( GetColorSet )( DWORD drawAspect, LONG index, void* aspect, DVTARGETDEVICE* targetDevice,
-                              HDC targetDC, LOGPALETTE** colorSet ) override;
+    STDMETHOD( Draw )
+    ( DWORD drawAspect, LONG index, void* aspect, DVTARGETDEVICE* targetDevice, HDC targetDC, HDC drawDC,
+      LPCRECTL bounds, LPCRECTL windowBounds, BOOL( STDMETHODCALLTYPE* continueFunction )( ULONG_PTR ),
+      ULONG_PTR continueValue ) override;
+    STDMETHOD( GetColorSet )
+    ( DWORD drawAspect, LONG index, void* aspect, DVTARGETDEVICE* targetDevice, HDC targetDC,
+      LOGPALETTE** colorSet ) override;
     STDMETHOD( Freeze )( DWORD drawAspect, LONG index, void* aspect, DWORD* freeze ) override;
     STDMETHOD( Unfreeze )( DWORD freeze ) override;
     STDMETHOD( SetAdvise )( DWORD aspects, DWORD flags, IAdviseSink* sink ) override;
@@ -241,8 +249,9 @@ public:
     STDMETHOD( GetTypeInfoCount )( UINT* count ) override;
     STDMETHOD( GetTypeInfo )( UINT index, LCID lcid, ITypeInfo** typeInfo ) override;
     STDMETHOD( GetIDsOfNames )( REFIID iid, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids ) override;
-    STDMETHOD( Invoke )( DISPID id, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
-                         EXCEPINFO* exception, UINT* argumentError ) override;
+    STDMETHOD( Invoke )
+    ( DISPID id, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception,
+      UINT* argumentError ) override;
 
     // IProvideClassInfo: the coclass of GetClassID in the type library.
     STDMETHOD( GetClassInfo )( ITypeInfo** typeInfo ) override;

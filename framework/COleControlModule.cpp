@@ -12,17 +12,16 @@ namespace
 COleControlModule* sModule = nullptr;
 LONG sLockCount = 0;
 AFX_MODULE_STATE sModuleState = { nullptr };
-}
+} // namespace
 
-COleControlModule::COleControlModule( LPCWSTR appName )
-    : m_pszAppName( appName )
+COleControlModule::COleControlModule( LPCWSTR appName ) : m_pszAppName( appName )
 {
     sModule = this;
 }
 
 COleControlModule::~COleControlModule()
 {
-    if ( sModule == this )
+    if( sModule == this )
         sModule = nullptr;
 }
 
@@ -44,7 +43,7 @@ COleControlModule* AfxGetModule()
 
 HINSTANCE AfxGetInstanceHandle()
 {
-    return reinterpret_cast< HINSTANCE >( &__ImageBase );
+    return reinterpret_cast<HINSTANCE>( &__ImageBase );
 }
 
 HINSTANCE AfxGetResourceHandle()
@@ -70,7 +69,7 @@ void AfxOleLockApp()
 
 void AfxOleUnlockApp()
 {
-    if ( sLockCount > 0 )
+    if( sLockCount > 0 )
         --sLockCount;
 }
 
@@ -81,18 +80,18 @@ LONG AfxOleGetLockCount()
 
 HRESULT AfxDllGetClassObject( REFCLSID clsid, REFIID iid, void** object )
 {
-    if ( object == nullptr )
+    if( object == nullptr )
         return E_POINTER;
     *object = nullptr;
     COleObjectFactory* factory = COleObjectFactory::FindRegistered( clsid );
-    if ( factory == nullptr )
+    if( factory == nullptr )
         return CLASS_E_CLASSNOTAVAILABLE;
     return factory->QueryInterface( iid, object );
 }
 
 HRESULT AfxDllCanUnloadNow()
 {
-    if ( sLockCount != 0 )
+    if( sLockCount != 0 )
         return S_FALSE;
     // Nothing of the module lives: the type libraries it holds can go before COM unloads it.
     CTypeLibCache::UnloadAll();
@@ -100,37 +99,37 @@ HRESULT AfxDllCanUnloadNow()
     return S_OK;
 }
 
-extern "C" {
-
-STDAPI DllGetClassObject( REFCLSID clsid, REFIID iid, LPVOID* object )
+extern "C"
 {
-    return AfxDllGetClassObject( clsid, iid, object );
-}
-
-STDAPI DllCanUnloadNow()
-{
-    return AfxDllCanUnloadNow();
-}
-
-BOOL WINAPI DllMain( HINSTANCE instance, DWORD reason, LPVOID reserved )
-{
-    (void)instance;
-    (void)reserved;
-    if ( reason == DLL_PROCESS_ATTACH )
+    STDAPI DllGetClassObject( REFCLSID clsid, REFIID iid, LPVOID* object )
     {
-        DisableThreadLibraryCalls( instance );
-        if ( sModule != nullptr && !sModule->InitInstance() )
+        return AfxDllGetClassObject( clsid, iid, object );
+    }
+
+    STDAPI DllCanUnloadNow()
+    {
+        return AfxDllCanUnloadNow();
+    }
+
+    BOOL WINAPI DllMain( HINSTANCE instance, DWORD reason, LPVOID reserved )
+    {
+        (void)instance;
+        (void)reserved;
+        if( reason == DLL_PROCESS_ATTACH )
         {
-            sModule->ExitInstance();
-            return FALSE;
+            DisableThreadLibraryCalls( instance );
+            if( sModule != nullptr && !sModule->InitInstance() )
+            {
+                sModule->ExitInstance();
+                return FALSE;
+            }
         }
+        else if( reason == DLL_PROCESS_DETACH )
+        {
+            if( sModule != nullptr )
+                sModule->ExitInstance();
+        }
+        return TRUE;
     }
-    else if ( reason == DLL_PROCESS_DETACH )
-    {
-        if ( sModule != nullptr )
-            sModule->ExitInstance();
-    }
-    return TRUE;
-}
 
 } // extern "C"

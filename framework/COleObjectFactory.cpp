@@ -6,21 +6,17 @@ COleObjectFactory* COleObjectFactory::sFirstFactory = nullptr;
 
 COleObjectFactory::COleObjectFactory( REFCLSID clsid, const CRuntimeClass* runtimeClass, BOOL multiInstance,
                                       LPCWSTR progID )
-    : m_clsid( clsid ),
-      m_pRuntimeClass( runtimeClass ),
-      m_bMultiInstance( multiInstance ),
-      m_lpszProgID( progID ),
-      m_bRegistered( FALSE ),
-      m_pNextFactory( sFirstFactory )
+    : m_clsid( clsid ), m_pRuntimeClass( runtimeClass ), m_bMultiInstance( multiInstance ), m_lpszProgID( progID ),
+      m_bRegistered( FALSE ), m_pNextFactory( sFirstFactory )
 {
     sFirstFactory = this;
 }
 
 COleObjectFactory::~COleObjectFactory()
 {
-    for ( COleObjectFactory** link = &sFirstFactory; *link != nullptr; link = &( *link )->m_pNextFactory )
+    for( COleObjectFactory** link = &sFirstFactory; *link != nullptr; link = &( *link )->m_pNextFactory )
     {
-        if ( *link == this )
+        if( *link == this )
         {
             *link = m_pNextFactory;
             break;
@@ -36,9 +32,9 @@ BOOL COleObjectFactory::UpdateRegistry( BOOL bRegister )
 
 BOOL COleObjectFactory::UpdateRegistryAll( BOOL bRegister )
 {
-    for ( COleObjectFactory* factory = sFirstFactory; factory != nullptr; factory = factory->m_pNextFactory )
+    for( COleObjectFactory* factory = sFirstFactory; factory != nullptr; factory = factory->m_pNextFactory )
     {
-        if ( !factory->UpdateRegistry( bRegister ) )
+        if( !factory->UpdateRegistry( bRegister ) )
             return FALSE;
     }
     return TRUE;
@@ -47,9 +43,9 @@ BOOL COleObjectFactory::UpdateRegistryAll( BOOL bRegister )
 BOOL COleObjectFactory::RegisterAll()
 {
     BOOL result = TRUE;
-    for ( COleObjectFactory* factory = sFirstFactory; factory != nullptr; factory = factory->m_pNextFactory )
+    for( COleObjectFactory* factory = sFirstFactory; factory != nullptr; factory = factory->m_pNextFactory )
     {
-        if ( !factory->Register() )
+        if( !factory->Register() )
             result = FALSE;
     }
     return result;
@@ -57,7 +53,7 @@ BOOL COleObjectFactory::RegisterAll()
 
 void COleObjectFactory::RevokeAll()
 {
-    for ( COleObjectFactory* factory = sFirstFactory; factory != nullptr; factory = factory->m_pNextFactory )
+    for( COleObjectFactory* factory = sFirstFactory; factory != nullptr; factory = factory->m_pNextFactory )
         factory->Revoke();
 }
 
@@ -74,9 +70,9 @@ void COleObjectFactory::Revoke()
 
 COleObjectFactory* COleObjectFactory::FindRegistered( REFCLSID clsid )
 {
-    for ( COleObjectFactory* factory = sFirstFactory; factory != nullptr; factory = factory->m_pNextFactory )
+    for( COleObjectFactory* factory = sFirstFactory; factory != nullptr; factory = factory->m_pNextFactory )
     {
-        if ( factory->m_bRegistered && IsEqualCLSID( factory->m_clsid, clsid ) )
+        if( factory->m_bRegistered && IsEqualCLSID( factory->m_clsid, clsid ) )
             return factory;
     }
     return nullptr;
@@ -84,11 +80,11 @@ COleObjectFactory* COleObjectFactory::FindRegistered( REFCLSID clsid )
 
 STDMETHODIMP COleObjectFactory::QueryInterface( REFIID iid, void** object )
 {
-    if ( object == nullptr )
+    if( object == nullptr )
         return E_POINTER;
-    if ( IsEqualIID( iid, IID_IUnknown ) || IsEqualIID( iid, IID_IClassFactory ) )
+    if( IsEqualIID( iid, IID_IUnknown ) || IsEqualIID( iid, IID_IClassFactory ) )
     {
-        *object = static_cast< IClassFactory* >( this );
+        *object = static_cast<IClassFactory*>( this );
         return S_OK;
     }
     *object = nullptr;
@@ -108,18 +104,18 @@ STDMETHODIMP_( ULONG ) COleObjectFactory::Release()
 
 STDMETHODIMP COleObjectFactory::CreateInstance( IUnknown* outer, REFIID iid, void** object )
 {
-    if ( object == nullptr )
+    if( object == nullptr )
         return E_POINTER;
     *object = nullptr;
-    if ( outer != nullptr )
+    if( outer != nullptr )
         return CLASS_E_NOAGGREGATION;
-    if ( m_pRuntimeClass == nullptr )
+    if( m_pRuntimeClass == nullptr )
         return E_UNEXPECTED;
     CCmdTarget* target = m_pRuntimeClass->CreateObject();
-    if ( target == nullptr )
+    if( target == nullptr )
         return E_OUTOFMEMORY;
     HRESULT result = target->ExternalQueryInterface( &iid, object );
-    if ( FAILED( result ) )
+    if( FAILED( result ) )
     {
         // Takes the new object's count through 1 to 0, which deletes it.
         target->ExternalAddRef();
@@ -130,7 +126,7 @@ STDMETHODIMP COleObjectFactory::CreateInstance( IUnknown* outer, REFIID iid, voi
 
 STDMETHODIMP COleObjectFactory::LockServer( BOOL lock )
 {
-    if ( lock )
+    if( lock )
         AfxOleLockApp();
     else
         AfxOleUnlockApp();

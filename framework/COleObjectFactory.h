@@ -62,18 +62,20 @@ public:
     static COleObjectFactory* sFirstFactory;
 };
 
-#define DECLARE_OLECREATE_EX( theClass ) \
-public: \
-    class theClass##Factory : public COleObjectFactory \
-    { \
-    public: \
+#define DECLARE_OLECREATE_EX( theClass )                                                                           \
+public:                                                                                                            \
+    class theClass##Factory : public COleObjectFactory                                                             \
+    {                                                                                                              \
+    public:                                                                                                        \
         theClass##Factory( REFCLSID clsid, const CRuntimeClass* runtimeClass, BOOL multiInstance, LPCWSTR progID ) \
-            : COleObjectFactory( clsid, runtimeClass, multiInstance, progID ) {} \
-        virtual BOOL UpdateRegistry( BOOL bRegister ) override; \
-    }; \
-    static theClass##Factory factory; \
+            : COleObjectFactory( clsid, runtimeClass, multiInstance, progID )                                      \
+        {                                                                                                          \
+        }                                                                                                          \
+        virtual BOOL UpdateRegistry( BOOL bRegister ) override;                                                    \
+    };                                                                                                             \
+    static theClass##Factory factory;                                                                              \
     static const GUID guid;
 
 #define IMPLEMENT_OLECREATE_EX( theClass, progID, l, w1, w2, b1, b2, b3, b4, b5, b6, b7, b8 ) \
-    const GUID theClass::guid = { l, w1, w2, { b1, b2, b3, b4, b5, b6, b7, b8 } }; \
+    const GUID theClass::guid = { l, w1, w2, { b1, b2, b3, b4, b5, b6, b7, b8 } };            \
     theClass::theClass##Factory theClass::factory( theClass::guid, RUNTIME_CLASS( theClass ), FALSE, progID );

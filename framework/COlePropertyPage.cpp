@@ -31,10 +31,10 @@ COlePropertyPage::COlePropertyPage( UINT idDlg, UINT idCaption )
 
 COlePropertyPage::~COlePropertyPage()
 {
-    if ( m_hWnd != nullptr )
+    if( m_hWnd != nullptr )
         DestroyWindow( m_hWnd );
     ReleaseObjects();
-    if ( m_pPageSite != nullptr )
+    if( m_pPageSite != nullptr )
         m_pPageSite->Release();
     AfxOleUnlockApp();
 }
@@ -54,14 +54,14 @@ void COlePropertyPage::DoDataExchange( CDataExchange* pDX )
 
 IUnknown** COlePropertyPage::GetObjectArray( ULONG* count )
 {
-    if ( count != nullptr )
-        *count = static_cast< ULONG >( m_objects.size() );
+    if( count != nullptr )
+        *count = static_cast<ULONG>( m_objects.size() );
     return m_objects.empty() ? nullptr : m_objects.data();
 }
 
 void COlePropertyPage::ReleaseObjects()
 {
-    for ( IUnknown* object : m_objects )
+    for( IUnknown* object : m_objects )
         object->Release();
     m_objects.clear();
 }
@@ -83,9 +83,9 @@ STDMETHODIMP_( ULONG ) COlePropertyPage::Release()
 
 STDMETHODIMP COlePropertyPage::SetPageSite( IPropertyPageSite* site )
 {
-    if ( site != nullptr )
+    if( site != nullptr )
         site->AddRef();
-    if ( m_pPageSite != nullptr )
+    if( m_pPageSite != nullptr )
         m_pPageSite->Release();
     m_pPageSite = site;
     return S_OK;
@@ -94,17 +94,17 @@ STDMETHODIMP COlePropertyPage::SetPageSite( IPropertyPageSite* site )
 STDMETHODIMP COlePropertyPage::Activate( HWND parent, LPCRECT rect, BOOL modal )
 {
     (void)modal;
-    if ( rect == nullptr )
+    if( rect == nullptr )
         return E_POINTER;
-    if ( m_hWnd != nullptr )
+    if( m_hWnd != nullptr )
         return E_UNEXPECTED;
     HINSTANCE instance = AfxGetResourceHandle();
-    if ( FindResourceW( instance, MAKEINTRESOURCEW( m_idDlg ), reinterpret_cast< LPCWSTR >( RT_DIALOG ) ) != nullptr )
+    if( FindResourceW( instance, MAKEINTRESOURCEW( m_idDlg ), reinterpret_cast<LPCWSTR>( RT_DIALOG ) ) != nullptr )
         m_hWnd = CreateDialogParamW( instance, MAKEINTRESOURCEW( m_idDlg ), parent, &PageDialogProc, 0 );
     else
-        m_hWnd = CreateWindowExW( WS_EX_CONTROLPARENT, L"STATIC", L"", WS_CHILD, 0, 0, 0, 0, parent, nullptr,
-                                  instance, nullptr );
-    if ( m_hWnd == nullptr )
+        m_hWnd = CreateWindowExW( WS_EX_CONTROLPARENT, L"STATIC", L"", WS_CHILD, 0, 0, 0, 0, parent, nullptr, instance,
+                                  nullptr );
+    if( m_hWnd == nullptr )
         return E_OUTOFMEMORY;
     Move( rect );
     CDataExchange exchange( m_hWnd, FALSE );
@@ -115,7 +115,7 @@ STDMETHODIMP COlePropertyPage::Activate( HWND parent, LPCRECT rect, BOOL modal )
 
 STDMETHODIMP COlePropertyPage::Deactivate()
 {
-    if ( m_hWnd != nullptr )
+    if( m_hWnd != nullptr )
     {
         DestroyWindow( m_hWnd );
         m_hWnd = nullptr;
@@ -126,12 +126,12 @@ STDMETHODIMP COlePropertyPage::Deactivate()
 
 STDMETHODIMP COlePropertyPage::GetPageInfo( PROPPAGEINFO* info )
 {
-    if ( info == nullptr )
+    if( info == nullptr )
         return E_POINTER;
     std::wstring caption = AfxLoadString( m_idCaption );
     size_t bytes = ( caption.size() + 1 ) * sizeof( wchar_t );
-    LPOLESTR title = static_cast< LPOLESTR >( CoTaskMemAlloc( bytes ) );
-    if ( title == nullptr )
+    LPOLESTR title = static_cast<LPOLESTR>( CoTaskMemAlloc( bytes ) );
+    if( title == nullptr )
         return E_OUTOFMEMORY;
     memcpy( title, caption.c_str(), bytes );
     info->cb = sizeof *info;
@@ -146,20 +146,20 @@ STDMETHODIMP COlePropertyPage::GetPageInfo( PROPPAGEINFO* info )
 
 STDMETHODIMP COlePropertyPage::SetObjects( ULONG count, IUnknown** objects )
 {
-    if ( count > 0 && objects == nullptr )
+    if( count > 0 && objects == nullptr )
         return E_POINTER;
     ReleaseObjects();
     try
     {
-        for ( ULONG index = 0; index < count; ++index )
+        for( ULONG index = 0; index < count; ++index )
         {
-            if ( objects[ index ] == nullptr )
+            if( objects[index] == nullptr )
                 continue;
-            m_objects.push_back( objects[ index ] );
-            objects[ index ]->AddRef();
+            m_objects.push_back( objects[index] );
+            objects[index]->AddRef();
         }
     }
-    catch ( const std::bad_alloc& )
+    catch( const std::bad_alloc& )
     {
         ReleaseObjects();
         return E_OUTOFMEMORY;
@@ -169,17 +169,17 @@ STDMETHODIMP COlePropertyPage::SetObjects( ULONG count, IUnknown** objects )
 
 STDMETHODIMP COlePropertyPage::Show( UINT command )
 {
-    if ( m_hWnd == nullptr )
+    if( m_hWnd == nullptr )
         return E_UNEXPECTED;
-    ShowWindow( m_hWnd, static_cast< int >( command ) );
+    ShowWindow( m_hWnd, static_cast<int>( command ) );
     return S_OK;
 }
 
 STDMETHODIMP COlePropertyPage::Move( LPCRECT rect )
 {
-    if ( rect == nullptr )
+    if( rect == nullptr )
         return E_POINTER;
-    if ( m_hWnd == nullptr )
+    if( m_hWnd == nullptr )
         return E_UNEXPECTED;
     MoveWindow( m_hWnd, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, TRUE );
     return S_OK;
@@ -205,7 +205,7 @@ STDMETHODIMP COlePropertyPage::Help( LPCOLESTR )
 
 STDMETHODIMP COlePropertyPage::TranslateAccelerator( MSG* msg )
 {
-    if ( msg == nullptr )
+    if( msg == nullptr )
         return E_POINTER;
     return m_hWnd != nullptr && IsDialogMessageW( m_hWnd, msg ) ? S_OK : S_FALSE;
 }

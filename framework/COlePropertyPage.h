@@ -18,8 +18,7 @@
 class CDataExchange
 {
 public:
-    CDataExchange( HWND dialog, BOOL saveAndValidate )
-        : m_hWndDialog( dialog ), m_bSaveAndValidate( saveAndValidate )
+    CDataExchange( HWND dialog, BOOL saveAndValidate ) : m_hWndDialog( dialog ), m_bSaveAndValidate( saveAndValidate )
     {
     }
 
@@ -69,7 +68,7 @@ protected:
     UINT m_idCaption;
     HWND m_hWnd;
     IPropertyPageSite* m_pPageSite;
-    std::vector< IUnknown* > m_objects;
+    std::vector<IUnknown*> m_objects;
     BOOL m_bDirty;
     BOOL m_bInitialized;
 

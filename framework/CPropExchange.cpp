@@ -6,7 +6,7 @@
 
 namespace
 {
-const char kStreamMagic[ 4 ] = { 'C', 'F', 'P', 'X' };
+const char kStreamMagic[4] = { 'C', 'F', 'P', 'X' };
 // A stored text or name longer than this is taken for a damaged block.
 const ULONG kMaxStoredChars = 0x100000;
 const ULONG kMaxStoredProperties = 0x10000;
@@ -15,7 +15,7 @@ HRESULT ReadExact( IStream* stream, void* data, ULONG size )
 {
     ULONG read = 0;
     HRESULT result = stream->Read( data, size, &read );
-    if ( FAILED( result ) )
+    if( FAILED( result ) )
         return result;
     return read == size ? S_OK : STG_E_READFAULT;
 }
@@ -24,7 +24,7 @@ HRESULT WriteExact( IStream* stream, const void* data, ULONG size )
 {
     ULONG written = 0;
     HRESULT result = stream->Write( data, size, &written );
-    if ( FAILED( result ) )
+    if( FAILED( result ) )
         return result;
     return written == size ? S_OK : STG_E_WRITEFAULT;
 }
@@ -33,19 +33,19 @@ HRESULT ReadText( IStream* stream, std::wstring& text )
 {
     ULONG length = 0;
     HRESULT result = ReadExact( stream, &length, sizeof length );
-    if ( FAILED( result ) )
+    if( FAILED( result ) )
         return result;
-    if ( length > kMaxStoredChars )
+    if( length > kMaxStoredChars )
         return STG_E_READFAULT;
     text.assign( length, L'\0' );
-    return length ? ReadExact( stream, &text[ 0 ], length * sizeof( wchar_t ) ) : S_OK;
+    return length ? ReadExact( stream, &text[0], length * sizeof( wchar_t ) ) : S_OK;
 }
 
 HRESULT WriteText( IStream* stream, const std::wstring& text )
 {
-    ULONG length = static_cast< ULONG >( text.size() );
+    ULONG length = static_cast<ULONG>( text.size() );
     HRESULT result = WriteExact( stream, &length, sizeof length );
-    if ( SUCCEEDED( result ) && length )
+    if( SUCCEEDED( result ) && length )
         result = WriteExact( stream, text.data(), length * sizeof( wchar_t ) );
     return result;
 }
@@ -61,17 +61,16 @@ CPropExchange::CPropExchange( IStream* stream, BOOL loading )
     : mKind( Kind::Stream ), m_bLoading( loading ), m_dwVersion( 0 ), mBag( nullptr ), mStream( stream ),
       mStatus( stream ? S_OK : E_POINTER )
 {
-    if ( loading && stream )
+    if( loading && stream )
     {
         mStatus = ReadStream();
-        if ( FAILED( mStatus ) )
+        if( FAILED( mStatus ) )
             mProperties.clear();
     }
 }
 
 CPropExchange::CPropExchange()
-    : mKind( Kind::Reset ), m_bLoading( TRUE ), m_dwVersion( 0 ), mBag( nullptr ), mStream( nullptr ),
-      mStatus( S_OK )
+    : mKind( Kind::Reset ), m_bLoading( TRUE ), m_dwVersion( 0 ), mBag( nullptr ), mStream( nullptr ), mStatus( S_OK )
 {
 }
 
@@ -79,43 +78,43 @@ HRESULT CPropExchange::ReadStream()
 {
     try
     {
-        char magic[ 4 ];
+        char magic[4];
         HRESULT result = ReadExact( mStream, magic, sizeof magic );
-        if ( FAILED( result ) )
+        if( FAILED( result ) )
             return result;
-        if ( memcmp( magic, kStreamMagic, sizeof magic ) != 0 )
+        if( memcmp( magic, kStreamMagic, sizeof magic ) != 0 )
             return STG_E_READFAULT;
         ULONG count = 0;
         result = ReadExact( mStream, &count, sizeof count );
-        if ( FAILED( result ) )
+        if( FAILED( result ) )
             return result;
-        if ( count > kMaxStoredProperties )
+        if( count > kMaxStoredProperties )
             return STG_E_READFAULT;
-        for ( ULONG index = 0; index < count; ++index )
+        for( ULONG index = 0; index < count; ++index )
         {
             Property property = { std::wstring(), VT_EMPTY, 0, std::wstring() };
             result = ReadText( mStream, property.mName );
-            if ( SUCCEEDED( result ) )
+            if( SUCCEEDED( result ) )
                 result = ReadExact( mStream, &property.mType, sizeof property.mType );
-            if ( FAILED( result ) )
+            if( FAILED( result ) )
                 return result;
-            if ( property.mType == VT_I4 )
+            if( property.mType == VT_I4 )
             {
                 INT32 value = 0;
                 result = ReadExact( mStream, &value, sizeof value );
                 property.mLong = value;
             }
-            else if ( property.mType == VT_BSTR )
+            else if( property.mType == VT_BSTR )
                 result = ReadText( mStream, property.mText );
             else
                 return STG_E_READFAULT;
-            if ( FAILED( result ) )
+            if( FAILED( result ) )
                 return result;
             mProperties.push_back( property );
         }
         return S_OK;
     }
-    catch ( const std::bad_alloc& )
+    catch( const std::bad_alloc& )
     {
         return E_OUTOFMEMORY;
     }
@@ -123,23 +122,23 @@ HRESULT CPropExchange::ReadStream()
 
 HRESULT CPropExchange::Finish()
 {
-    if ( mKind != Kind::Stream || m_bLoading || FAILED( mStatus ) )
+    if( mKind != Kind::Stream || m_bLoading || FAILED( mStatus ) )
         return mStatus;
-    ULONG count = static_cast< ULONG >( mProperties.size() );
+    ULONG count = static_cast<ULONG>( mProperties.size() );
     HRESULT result = WriteExact( mStream, kStreamMagic, sizeof kStreamMagic );
-    if ( SUCCEEDED( result ) )
+    if( SUCCEEDED( result ) )
         result = WriteExact( mStream, &count, sizeof count );
-    for ( const Property& property : mProperties )
+    for( const Property& property : mProperties )
     {
-        if ( SUCCEEDED( result ) )
+        if( SUCCEEDED( result ) )
             result = WriteText( mStream, property.mName );
-        if ( SUCCEEDED( result ) )
+        if( SUCCEEDED( result ) )
             result = WriteExact( mStream, &property.mType, sizeof property.mType );
-        if ( SUCCEEDED( result ) )
+        if( SUCCEEDED( result ) )
         {
-            if ( property.mType == VT_I4 )
+            if( property.mType == VT_I4 )
             {
-                INT32 value = static_cast< INT32 >( property.mLong );
+                INT32 value = static_cast<INT32>( property.mLong );
                 result = WriteExact( mStream, &value, sizeof value );
             }
             else
@@ -152,9 +151,9 @@ HRESULT CPropExchange::Finish()
 
 const CPropExchange::Property* CPropExchange::FindProperty( LPCWSTR name ) const
 {
-    for ( const Property& property : mProperties )
+    for( const Property& property : mProperties )
     {
-        if ( property.mName == name )
+        if( property.mName == name )
             return &property;
     }
     return nullptr;
@@ -163,15 +162,15 @@ const CPropExchange::Property* CPropExchange::FindProperty( LPCWSTR name ) const
 BOOL CPropExchange::ExchangeVersion( DWORD& versionLoaded, DWORD versionDefault, BOOL convert )
 {
     (void)convert;
-    long version = static_cast< long >( versionDefault );
-    if ( m_bLoading )
+    long version = static_cast<long>( versionDefault );
+    if( m_bLoading )
     {
-        if ( mKind == Kind::Reset || !ExchangeLong( L"_Version", version ) )
-            version = static_cast< long >( versionDefault );
+        if( mKind == Kind::Reset || !ExchangeLong( L"_Version", version ) )
+            version = static_cast<long>( versionDefault );
     }
     else
         ExchangeLong( L"_Version", version );
-    versionLoaded = static_cast< DWORD >( version );
+    versionLoaded = static_cast<DWORD>( version );
     m_dwVersion = versionLoaded;
     return TRUE;
 }
@@ -181,13 +180,13 @@ BOOL CPropExchange::ReadFromBag( LPCWSTR name, VARTYPE type, VARIANT& variant )
     VariantInit( &variant );
     variant.vt = type;
     variant.bstrVal = nullptr;
-    if ( FAILED( mBag->Read( name, &variant, nullptr ) ) )
+    if( FAILED( mBag->Read( name, &variant, nullptr ) ) )
     {
         VariantClear( &variant );
         return FALSE;
     }
     // A bag may answer in a type of its own choosing.
-    if ( variant.vt == type || SUCCEEDED( VariantChangeType( &variant, &variant, 0, type ) ) )
+    if( variant.vt == type || SUCCEEDED( VariantChangeType( &variant, &variant, 0, type ) ) )
         return TRUE;
     VariantClear( &variant );
     return FALSE;
@@ -197,45 +196,46 @@ BOOL CPropExchange::ExchangeText( LPCWSTR name, std::wstring& value )
 {
     try
     {
-        switch ( mKind )
+        switch( mKind )
         {
-        case Kind::Reset:
-            return FALSE;
-        case Kind::Stream:
-            if ( m_bLoading )
-            {
-                const Property* property = FindProperty( name );
-                if ( property == nullptr || property->mType != VT_BSTR )
-                    return FALSE;
-                value = property->mText;
+            case Kind::Reset:
+                return FALSE;
+            case Kind::Stream:
+                if( m_bLoading )
+                {
+                    const Property* property = FindProperty( name );
+                    if( property == nullptr || property->mType != VT_BSTR )
+                        return FALSE;
+                    value = property->mText;
+                    return TRUE;
+                }
+                mProperties.push_back( { name, VT_BSTR, 0, value } );
                 return TRUE;
-            }
-            mProperties.push_back( { name, VT_BSTR, 0, value } );
-            return TRUE;
-        case Kind::PropertyBag:
-            break;
+            case Kind::PropertyBag:
+                break;
         }
-        if ( mBag == nullptr )
+        if( mBag == nullptr )
             return FALSE;
         VARIANT variant;
-        if ( m_bLoading )
+        if( m_bLoading )
         {
-            if ( !ReadFromBag( name, VT_BSTR, variant ) )
+            if( !ReadFromBag( name, VT_BSTR, variant ) )
                 return FALSE;
-            value.assign( variant.bstrVal ? variant.bstrVal : L"", variant.bstrVal ? SysStringLen( variant.bstrVal ) : 0 );
+            value.assign( variant.bstrVal ? variant.bstrVal : L"",
+                          variant.bstrVal ? SysStringLen( variant.bstrVal ) : 0 );
             VariantClear( &variant );
             return TRUE;
         }
         VariantInit( &variant );
         variant.vt = VT_BSTR;
-        variant.bstrVal = SysAllocStringLen( value.data(), static_cast< UINT >( value.size() ) );
-        if ( variant.bstrVal == nullptr )
+        variant.bstrVal = SysAllocStringLen( value.data(), static_cast<UINT>( value.size() ) );
+        if( variant.bstrVal == nullptr )
             return FALSE;
         HRESULT result = mBag->Write( name, &variant );
         VariantClear( &variant );
         return SUCCEEDED( result );
     }
-    catch ( const std::bad_alloc& )
+    catch( const std::bad_alloc& )
     {
         mStatus = E_OUTOFMEMORY;
         return FALSE;
@@ -246,30 +246,30 @@ BOOL CPropExchange::ExchangeLong( LPCWSTR name, long& value )
 {
     try
     {
-        switch ( mKind )
+        switch( mKind )
         {
-        case Kind::Reset:
-            return FALSE;
-        case Kind::Stream:
-            if ( m_bLoading )
-            {
-                const Property* property = FindProperty( name );
-                if ( property == nullptr || property->mType != VT_I4 )
-                    return FALSE;
-                value = property->mLong;
+            case Kind::Reset:
+                return FALSE;
+            case Kind::Stream:
+                if( m_bLoading )
+                {
+                    const Property* property = FindProperty( name );
+                    if( property == nullptr || property->mType != VT_I4 )
+                        return FALSE;
+                    value = property->mLong;
+                    return TRUE;
+                }
+                mProperties.push_back( { name, VT_I4, value, std::wstring() } );
                 return TRUE;
-            }
-            mProperties.push_back( { name, VT_I4, value, std::wstring() } );
-            return TRUE;
-        case Kind::PropertyBag:
-            break;
+            case Kind::PropertyBag:
+                break;
         }
-        if ( mBag == nullptr )
+        if( mBag == nullptr )
             return FALSE;
         VARIANT variant;
-        if ( m_bLoading )
+        if( m_bLoading )
         {
-            if ( !ReadFromBag( name, VT_I4, variant ) )
+            if( !ReadFromBag( name, VT_I4, variant ) )
                 return FALSE;
             value = variant.lVal;
             VariantClear( &variant );
@@ -280,7 +280,7 @@ BOOL CPropExchange::ExchangeLong( LPCWSTR name, long& value )
         variant.lVal = value;
         return SUCCEEDED( mBag->Write( name, &variant ) );
     }
-    catch ( const std::bad_alloc& )
+    catch( const std::bad_alloc& )
     {
         mStatus = E_OUTOFMEMORY;
         return FALSE;

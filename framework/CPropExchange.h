@@ -88,7 +88,7 @@ private:
     IPropertyBag* mBag;
     IStream* mStream;
     HRESULT mStatus;
-    std::vector< Property > mProperties;
+    std::vector<Property> mProperties;
 };
 
 // Exchanges a text property. On a load an absent property leaves value as it was.

@@ -12,16 +12,16 @@ namespace
 {
 std::wstring GuidText( REFGUID guid )
 {
-    wchar_t text[ 40 ] = {};
+    wchar_t text[40] = {};
     StringFromGUID2( guid, text, 40 );
     return text;
 }
 
 std::wstring ModulePath( HINSTANCE instance )
 {
-    wchar_t path[ MAX_PATH ] = {};
+    wchar_t path[MAX_PATH] = {};
     DWORD length = GetModuleFileNameW( instance, path, MAX_PATH );
-    if ( length == 0 || length >= MAX_PATH )
+    if( length == 0 || length >= MAX_PATH )
         return std::wstring();
     return std::wstring( path, length );
 }
@@ -31,13 +31,13 @@ std::wstring ModulePath( HINSTANCE instance )
 BOOL SetKey( const std::wstring& key, LPCWSTR valueName, const std::wstring* text )
 {
     HKEY handle = nullptr;
-    if ( RegCreateKeyExW( HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr,
-                          &handle, nullptr ) != ERROR_SUCCESS )
+    if( RegCreateKeyExW( HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr,
+                         &handle, nullptr ) != ERROR_SUCCESS )
         return FALSE;
     LONG result = ERROR_SUCCESS;
-    if ( text != nullptr )
-        result = RegSetValueExW( handle, valueName, 0, REG_SZ, reinterpret_cast< const BYTE* >( text->c_str() ),
-                                 static_cast< DWORD >( ( text->size() + 1 ) * sizeof( wchar_t ) ) );
+    if( text != nullptr )
+        result = RegSetValueExW( handle, valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>( text->c_str() ),
+                                 static_cast<DWORD>( ( text->size() + 1 ) * sizeof( wchar_t ) ) );
     RegCloseKey( handle );
     return result == ERROR_SUCCESS;
 }
@@ -50,29 +50,29 @@ BOOL SetDefault( const std::wstring& key, const std::wstring& text )
 BOOL DeleteTree( const std::wstring& key )
 {
     LONG result = RegDeleteTreeW( HKEY_CLASSES_ROOT, key.c_str() );
-    if ( result == ERROR_FILE_NOT_FOUND )
+    if( result == ERROR_FILE_NOT_FOUND )
         return TRUE;
-    if ( result != ERROR_SUCCESS )
+    if( result != ERROR_SUCCESS )
         return FALSE;
     // RegDeleteTreeW empties the key; the key itself goes separately.
     result = RegDeleteKeyW( HKEY_CLASSES_ROOT, key.c_str() );
     return result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND;
 }
 
-BOOL RegisterServerKeys( HINSTANCE instance, REFCLSID clsid, UINT idTypeName, int registerFlags,
-                         std::wstring& clsidKey, std::wstring& typeName, std::wstring& path )
+BOOL RegisterServerKeys( HINSTANCE instance, REFCLSID clsid, UINT idTypeName, int registerFlags, std::wstring& clsidKey,
+                         std::wstring& typeName, std::wstring& path )
 {
     path = ModulePath( instance );
-    if ( path.empty() )
+    if( path.empty() )
         return FALSE;
     clsidKey = L"CLSID\\" + GuidText( clsid );
     typeName = AfxLoadString( idTypeName );
-    if ( !SetDefault( clsidKey, typeName ) || !SetDefault( clsidKey + L"\\InprocServer32", path ) )
+    if( !SetDefault( clsidKey, typeName ) || !SetDefault( clsidKey + L"\\InprocServer32", path ) )
         return FALSE;
-    if ( registerFlags & afxRegApartmentThreading )
+    if( registerFlags & afxRegApartmentThreading )
     {
         std::wstring model = L"Apartment";
-        if ( !SetKey( clsidKey + L"\\InprocServer32", L"ThreadingModel", &model ) )
+        if( !SetKey( clsidKey + L"\\InprocServer32", L"ThreadingModel", &model ) )
             return FALSE;
     }
     return TRUE;
@@ -83,39 +83,39 @@ std::wstring AfxLoadString( UINT id )
 {
     const wchar_t* text = nullptr;
     // With a zero buffer size LoadStringW hands out the resource's own text.
-    int length = LoadStringW( AfxGetResourceHandle(), id, reinterpret_cast< LPWSTR >( &text ), 0 );
-    if ( length <= 0 || text == nullptr )
+    int length = LoadStringW( AfxGetResourceHandle(), id, reinterpret_cast<LPWSTR>( &text ), 0 );
+    if( length <= 0 || text == nullptr )
         return std::wstring();
-    return std::wstring( text, static_cast< size_t >( length ) );
+    return std::wstring( text, static_cast<size_t>( length ) );
 }
 
-BOOL AfxOleRegisterControlClass( HINSTANCE instance, REFCLSID clsid, LPCWSTR progID, UINT idTypeName,
-                                 UINT idBitmap, int registerFlags, DWORD miscStatus, REFGUID libraryID,
-                                 WORD versionMajor, WORD versionMinor )
+BOOL AfxOleRegisterControlClass( HINSTANCE instance, REFCLSID clsid, LPCWSTR progID, UINT idTypeName, UINT idBitmap,
+                                 int registerFlags, DWORD miscStatus, REFGUID libraryID, WORD versionMajor,
+                                 WORD versionMinor )
 {
     std::wstring clsidKey, typeName, path;
-    if ( !RegisterServerKeys( instance, clsid, idTypeName, registerFlags, clsidKey, typeName, path ) )
+    if( !RegisterServerKeys( instance, clsid, idTypeName, registerFlags, clsidKey, typeName, path ) )
         return FALSE;
-    wchar_t number[ 32 ];
-    if ( !SetKey( clsidKey + L"\\Control", nullptr, nullptr ) )
+    wchar_t number[32];
+    if( !SetKey( clsidKey + L"\\Control", nullptr, nullptr ) )
         return FALSE;
-    if ( ( registerFlags & afxRegInsertable ) && !SetKey( clsidKey + L"\\Insertable", nullptr, nullptr ) )
+    if( ( registerFlags & afxRegInsertable ) && !SetKey( clsidKey + L"\\Insertable", nullptr, nullptr ) )
         return FALSE;
     swprintf( number, 32, L", %u", idBitmap );
-    if ( !SetDefault( clsidKey + L"\\ToolboxBitmap32", path + number ) )
+    if( !SetDefault( clsidKey + L"\\ToolboxBitmap32", path + number ) )
         return FALSE;
-    swprintf( number, 32, L"%lu", static_cast< unsigned long >( miscStatus ) );
-    if ( !SetDefault( clsidKey + L"\\MiscStatus", L"0" ) || !SetDefault( clsidKey + L"\\MiscStatus\\1", number ) )
+    swprintf( number, 32, L"%lu", static_cast<unsigned long>( miscStatus ) );
+    if( !SetDefault( clsidKey + L"\\MiscStatus", L"0" ) || !SetDefault( clsidKey + L"\\MiscStatus\\1", number ) )
         return FALSE;
-    if ( !SetDefault( clsidKey + L"\\TypeLib", GuidText( libraryID ) ) )
+    if( !SetDefault( clsidKey + L"\\TypeLib", GuidText( libraryID ) ) )
         return FALSE;
     swprintf( number, 32, L"%u.%u", versionMajor, versionMinor );
-    if ( !SetDefault( clsidKey + L"\\Version", number ) )
+    if( !SetDefault( clsidKey + L"\\Version", number ) )
         return FALSE;
-    if ( progID != nullptr && *progID != 0 )
+    if( progID != nullptr && *progID != 0 )
     {
-        if ( !SetDefault( clsidKey + L"\\ProgID", progID ) || !SetDefault( progID, typeName ) ||
-             !SetDefault( std::wstring( progID ) + L"\\CLSID", GuidText( clsid ) ) )
+        if( !SetDefault( clsidKey + L"\\ProgID", progID ) || !SetDefault( progID, typeName ) ||
+            !SetDefault( std::wstring( progID ) + L"\\CLSID", GuidText( clsid ) ) )
             return FALSE;
     }
     return TRUE;
@@ -130,7 +130,7 @@ BOOL AfxOleRegisterPropertyPageClass( HINSTANCE instance, REFCLSID clsid, UINT i
 BOOL AfxOleUnregisterClass( REFCLSID clsid, LPCWSTR progID )
 {
     BOOL result = DeleteTree( L"CLSID\\" + GuidText( clsid ) );
-    if ( progID != nullptr && *progID != 0 && !DeleteTree( progID ) )
+    if( progID != nullptr && *progID != 0 && !DeleteTree( progID ) )
         result = FALSE;
     return result;
 }
@@ -138,56 +138,57 @@ BOOL AfxOleUnregisterClass( REFCLSID clsid, LPCWSTR progID )
 BOOL AfxOleRegisterTypeLib( HINSTANCE instance, REFGUID libraryID, LPCWSTR fileName, LPCWSTR helpDir )
 {
     std::wstring path = ModulePath( instance );
-    if ( path.empty() )
+    if( path.empty() )
         return FALSE;
-    if ( fileName != nullptr && *fileName != 0 )
+    if( fileName != nullptr && *fileName != 0 )
     {
         path = path.substr( 0, path.find_last_of( L'\\' ) + 1 ) + fileName;
     }
     ITypeLib* typeLib = nullptr;
-    if ( FAILED( LoadTypeLibEx( path.c_str(), REGKIND_NONE, &typeLib ) ) || typeLib == nullptr )
+    if( FAILED( LoadTypeLibEx( path.c_str(), REGKIND_NONE, &typeLib ) ) || typeLib == nullptr )
         return FALSE;
     TLIBATTR* attributes = nullptr;
     BOOL result = SUCCEEDED( typeLib->GetLibAttr( &attributes ) ) && IsEqualGUID( attributes->guid, libraryID );
-    if ( attributes != nullptr )
+    if( attributes != nullptr )
         typeLib->ReleaseTLibAttr( attributes );
-    if ( result )
-        result = SUCCEEDED( RegisterTypeLib( typeLib, const_cast< LPOLESTR >( path.c_str() ),
-                                             const_cast< LPOLESTR >( helpDir ) ) );
+    if( result )
+        result = SUCCEEDED(
+            RegisterTypeLib( typeLib, const_cast<LPOLESTR>( path.c_str() ), const_cast<LPOLESTR>( helpDir ) ) );
     typeLib->Release();
     return result;
 }
 
 BOOL AfxOleUnregisterTypeLib( REFGUID libraryID, WORD versionMajor, WORD versionMinor, LCID locale )
 {
-    wchar_t version[ 32 ];
+    wchar_t version[32];
     swprintf( version, 32, L"%x.%x", versionMajor, versionMinor );
     std::wstring key = L"TypeLib\\" + GuidText( libraryID ) + L"\\" + version;
     HKEY handle = nullptr;
-    if ( RegOpenKeyExW( HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &handle ) != ERROR_SUCCESS )
+    if( RegOpenKeyExW( HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &handle ) != ERROR_SUCCESS )
         return TRUE;
-    if ( SUCCEEDED( UnRegisterTypeLib( libraryID, versionMajor, versionMinor, locale, SYS_WIN64 ) ) )
+    if( SUCCEEDED( UnRegisterTypeLib( libraryID, versionMajor, versionMinor, locale, SYS_WIN64 ) ) )
     {
         RegCloseKey( handle );
         return TRUE;
     }
     // A library registered under its own locale (its lcid attribute) is not
     // found under another one: remove it under each locale it is registered with.
-    std::vector< LCID > locales;
-    wchar_t name[ 32 ];
-    for ( DWORD index = 0;; ++index )
+    std::vector<LCID> locales;
+    wchar_t name[32];
+    for( DWORD index = 0;; ++index )
     {
         DWORD length = 32;
-        if ( RegEnumKeyExW( handle, index, name, &length, nullptr, nullptr, nullptr, nullptr ) != ERROR_SUCCESS )
+        if( RegEnumKeyExW( handle, index, name, &length, nullptr, nullptr, nullptr, nullptr ) != ERROR_SUCCESS )
             break;
         wchar_t* end = nullptr;
         unsigned long value = wcstoul( name, &end, 16 );
-        if ( end != name && *end == 0 )
-            locales.push_back( static_cast< LCID >( value ) );
+        if( end != name && *end == 0 )
+            locales.push_back( static_cast<LCID>( value ) );
     }
     RegCloseKey( handle );
     BOOL removed = !locales.empty();
-    for ( LCID registered : locales )
-        removed = SUCCEEDED( UnRegisterTypeLib( libraryID, versionMajor, versionMinor, registered, SYS_WIN64 ) ) && removed;
+    for( LCID registered : locales )
+        removed =
+            SUCCEEDED( UnRegisterTypeLib( libraryID, versionMajor, versionMinor, registered, SYS_WIN64 ) ) && removed;
     return removed;
 }

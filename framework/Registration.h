@@ -35,9 +35,9 @@ enum
     afxRegApartmentThreading = 0x0002,
 };
 
-BOOL AfxOleRegisterControlClass( HINSTANCE instance, REFCLSID clsid, LPCWSTR progID, UINT idTypeName,
-                                 UINT idBitmap, int registerFlags, DWORD miscStatus, REFGUID libraryID,
-                                 WORD versionMajor, WORD versionMinor );
+BOOL AfxOleRegisterControlClass( HINSTANCE instance, REFCLSID clsid, LPCWSTR progID, UINT idTypeName, UINT idBitmap,
+                                 int registerFlags, DWORD miscStatus, REFGUID libraryID, WORD versionMajor,
+                                 WORD versionMinor );
 BOOL AfxOleRegisterPropertyPageClass( HINSTANCE instance, REFCLSID clsid, UINT idTypeName, int registerFlags );
 BOOL AfxOleUnregisterClass( REFCLSID clsid, LPCWSTR progID );
 

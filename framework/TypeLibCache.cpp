@@ -2,8 +2,7 @@
 
 CTypeLibCache* CTypeLibCache::sFirst = nullptr;
 
-CTypeLibCache::CTypeLibCache( const GUID& libraryID )
-    : mLibraryID( libraryID ), mTypeLib( nullptr ), mNext( nullptr )
+CTypeLibCache::CTypeLibCache( const GUID& libraryID ) : mLibraryID( libraryID ), mTypeLib( nullptr ), mNext( nullptr )
 {
 }
 
@@ -15,17 +14,17 @@ CTypeLibCache::~CTypeLibCache()
 
 void CTypeLibCache::SetTypeLib( ITypeLib* typeLib )
 {
-    if ( mTypeLib != nullptr )
+    if( mTypeLib != nullptr )
         mTypeLib->Release();
     mTypeLib = typeLib;
 }
 
 HRESULT CTypeLibCache::GetTypeInfoOfGuid( REFGUID guid, ITypeInfo** typeInfo )
 {
-    if ( typeInfo == nullptr )
+    if( typeInfo == nullptr )
         return E_POINTER;
     *typeInfo = nullptr;
-    if ( mTypeLib == nullptr )
+    if( mTypeLib == nullptr )
         return TYPE_E_CANTLOADLIBRARY;
     return mTypeLib->GetTypeInfoOfGuid( guid, typeInfo );
 }
@@ -37,21 +36,21 @@ void CTypeLibCache::Unload()
 
 void CTypeLibCache::UnloadAll()
 {
-    for ( CTypeLibCache* cache = sFirst; cache != nullptr; cache = cache->mNext )
+    for( CTypeLibCache* cache = sFirst; cache != nullptr; cache = cache->mNext )
         cache->Unload();
 }
 
 CTypeLibCache* AfxGetTypeLibCache( const GUID* libraryID )
 {
-    if ( libraryID == nullptr )
+    if( libraryID == nullptr )
         return nullptr;
-    for ( CTypeLibCache* cache = CTypeLibCache::sFirst; cache != nullptr; cache = cache->mNext )
+    for( CTypeLibCache* cache = CTypeLibCache::sFirst; cache != nullptr; cache = cache->mNext )
     {
-        if ( IsEqualGUID( cache->mLibraryID, *libraryID ) )
+        if( IsEqualGUID( cache->mLibraryID, *libraryID ) )
             return cache;
     }
-    CTypeLibCache* cache = new ( std::nothrow ) CTypeLibCache( *libraryID );
-    if ( cache != nullptr )
+    CTypeLibCache* cache = new( std::nothrow ) CTypeLibCache( *libraryID );
+    if( cache != nullptr )
     {
         cache->mNext = CTypeLibCache::sFirst;
         CTypeLibCache::sFirst = cache;

@@ -19,7 +19,7 @@ String InstallFolder( StringPtr base, StringPtr gameFileName )
 {
     return StringFormatter::FormatString( L"%ls\\zentu\\%ls", base.Str(), gameFileName.Str() );
 }
-}
+} // namespace
 
 InstallEnvironment LoaderHost::sInstallEnvironment = { &GetUserProfileDirectory, &GetFreeDiskSpace };
 

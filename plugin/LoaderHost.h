@@ -14,7 +14,7 @@ namespace Gdiplus
 {
 class Image;
 class Font;
-}
+} // namespace Gdiplus
 
 // The game loader's exports, looked up by name; window is always the host's mWindow.
 typedef s32 ( *LoaderCreateFunc )( HWND window, const wchar_t* text1, const wchar_t* text2, const wchar_t* text3,

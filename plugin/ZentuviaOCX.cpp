@@ -37,7 +37,7 @@ HRESULT CreateCategoryManager( ICatRegister** manager )
     return CoCreateInstance( CLSID_StdComponentCategoriesMgr, nullptr, CLSCTX_INPROC_SERVER, IID_ICatRegister,
                              reinterpret_cast<void**>( manager ) );
 }
-}
+} // namespace
 
 HRESULT CreateComponentCategory( REFCATID catid, const WCHAR* description )
 {
@@ -95,8 +95,8 @@ STDAPI DllRegisterServer()
     if( !COleObjectFactory::UpdateRegistryAll( TRUE ) )
         return SELFREG_E_CLASS;
 
-    HRESULT result = CreateComponentCategory( kCatIdSafeForInitializing,
-                                              L"Controls safely initializable from persistent data!" );
+    HRESULT result =
+        CreateComponentCategory( kCatIdSafeForInitializing, L"Controls safely initializable from persistent data!" );
     if( FAILED( result ) )
         return result;
     result = RegisterCLSIDInCategory( ZentuviaOCXCtrl::guid, kCatIdSafeForInitializing );

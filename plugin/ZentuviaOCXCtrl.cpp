@@ -1,10 +1,10 @@
 #include "ZentuviaOCXCtrl.h"
 
+#include "PageParameters.h"
 #include "Platform/File.h"
 #include "Platform/System.h"
 #include "ZentuviaOCXIds.h"
 #include "ZentuviaOCXPropPage.h"
-#include "PageParameters.h"
 #include "framework/COleControlModule.h"
 #include "framework/Registration.h"
 #include "res/Resource.h"
@@ -29,13 +29,13 @@ String ExchangeText( CPropExchange* pPX, LPCWSTR name )
     PX_String( pPX, name, text );
     return ToString( text );
 }
-}
+} // namespace
 
 IMPLEMENT_DYNCREATE( ZentuviaOCXCtrl, COleControl )
 
 // {5DDDD3EF-0FF2-4927-8333-3B7A664BAD74}, the coclass of the type library.
-IMPLEMENT_OLECREATE_EX( ZentuviaOCXCtrl, L"ZENTUVIAOCX.ZentuviaOCXCtrl.1", 0x5DDDD3EF, 0x0FF2, 0x4927, 0x83, 0x33,
-                        0x3B, 0x7A, 0x66, 0x4B, 0xAD, 0x74 )
+IMPLEMENT_OLECREATE_EX( ZentuviaOCXCtrl, L"ZENTUVIAOCX.ZentuviaOCXCtrl.1", 0x5DDDD3EF, 0x0FF2, 0x4927, 0x83, 0x33, 0x3B,
+                        0x7A, 0x66, 0x4B, 0xAD, 0x74 )
 
 BEGIN_MESSAGE_MAP( ZentuviaOCXCtrl, COleControl )
     ON_OLEVERB( AFX_IDS_VERB_PROPERTIES, OnProperties )
@@ -57,8 +57,8 @@ BOOL ZentuviaOCXCtrl::ZentuviaOCXCtrlFactory::UpdateRegistry( BOOL bRegister )
 {
     if( bRegister )
         return AfxOleRegisterControlClass( AfxGetInstanceHandle(), m_clsid, m_lpszProgID, IDS_ZENTUVIAOCX,
-                                           IDB_ZENTUVIAOCX, afxRegApartmentThreading, kMiscStatus,
-                                           kZentuviaOCXLibId, kZentuviaOCXLibMajor, kZentuviaOCXLibMinor );
+                                           IDB_ZENTUVIAOCX, afxRegApartmentThreading, kMiscStatus, kZentuviaOCXLibId,
+                                           kZentuviaOCXLibMajor, kZentuviaOCXLibMinor );
     return AfxOleUnregisterClass( m_clsid, m_lpszProgID );
 }
 

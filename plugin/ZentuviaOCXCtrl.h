@@ -59,7 +59,7 @@ public:
 
     // IObjectSafety, sharing the control's identity and reference count.
     BEGIN_INTERFACE_PART( ObjSafe, IObjectSafety )
-        STDMETHOD( GetInterfaceSafetyOptions )( REFIID iid, DWORD* supported, DWORD* enabled ) override;
-        STDMETHOD( SetInterfaceSafetyOptions )( REFIID iid, DWORD mask, DWORD enabled ) override;
+    STDMETHOD( GetInterfaceSafetyOptions )( REFIID iid, DWORD* supported, DWORD* enabled ) override;
+    STDMETHOD( SetInterfaceSafetyOptions )( REFIID iid, DWORD mask, DWORD enabled ) override;
     END_INTERFACE_PART( ObjSafe )
 };

@@ -21,8 +21,7 @@ BOOL ZentuviaOCXPropPage::ZentuviaOCXPropPageFactory::UpdateRegistry( BOOL bRegi
     return AfxOleUnregisterClass( m_clsid, nullptr );
 }
 
-ZentuviaOCXPropPage::ZentuviaOCXPropPage()
-    : COlePropertyPage( IDD_PROPPAGE_ZENTUVIAOCX, IDS_ZENTUVIAOCX_PPG_CAPTION )
+ZentuviaOCXPropPage::ZentuviaOCXPropPage() : COlePropertyPage( IDD_PROPPAGE_ZENTUVIAOCX, IDS_ZENTUVIAOCX_PPG_CAPTION )
 {
 }
 

@@ -57,8 +57,8 @@ int LzmaUncompress( unsigned char* dest, size_t* destLen, const unsigned char* s
                     const unsigned char* props, size_t propsSize )
 {
     ELzmaStatus status;
-    return LzmaDecode( dest, destLen, src, srcLen, props, static_cast<unsigned>( propsSize ), LZMA_FINISH_ANY,
-                       &status, &gSdkAllocator );
+    return LzmaDecode( dest, destLen, src, srcLen, props, static_cast<unsigned>( propsSize ), LZMA_FINISH_ANY, &status,
+                       &gSdkAllocator );
 }
 
 // Hands count bytes to writefunc, offering the rest again after a short
@@ -80,8 +80,7 @@ bool WriteAll( StreamFunc writefunc, void* writedata, u8* data, u32 count )
     }
 }
 
-bool InflateStream( StreamFunc readfunc, void* readdata, StreamFunc writefunc, void* writedata, u8* input,
-                    u8* output )
+bool InflateStream( StreamFunc readfunc, void* readdata, StreamFunc writefunc, void* writedata, u8* input, u8* output )
 {
     z_stream stream;
     // Cleared so that zlib uses its own default allocator.
@@ -228,8 +227,8 @@ bool Compression::Decompress( void* output, u32* length, const void* input, u32 
     else
     {
         uLongf outputLength = *length;
-        code = uncompress( static_cast<Bytef*>( output ), &outputLength, static_cast<const Bytef*>( input ),
-                           inputLength );
+        code =
+            uncompress( static_cast<Bytef*>( output ), &outputLength, static_cast<const Bytef*>( input ), inputLength );
         *length = static_cast<u32>( outputLength );
     }
 

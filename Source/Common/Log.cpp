@@ -47,7 +47,7 @@ void Emit( LogCallback callback, void* userData, const wchar_t* text, bool newLi
         ::OutputDebugStringW( text );
     }
 }
-}
+} // namespace
 
 void Log::Output( LogCallback callback, void* userData, const wchar_t* format, va_list arguments )
 {

@@ -29,9 +29,9 @@ public:
     // the product writes them (outputs unset, all flags true); tests may
     // route the outputs, but only while no other thread logs.
     static LogConfig mConfig;
-    static bool mEnabled;    // write anything at all
-    static bool mTimeStamp;  // put the local time stamp before each line
-    static bool mNewLine;    // end each line
+    static bool mEnabled;   // write anything at all
+    static bool mTimeStamp; // put the local time stamp before each line
+    static bool mNewLine;   // end each line
 
     // Characters of a line's own buffer, terminator included.
     static constexpr u32 kLineUnits = 8192;
@@ -60,11 +60,11 @@ private:
 // A non-fatal check, compiled into every build: when condition is false its
 // source text, sourcePath and line are reported through Log::AssertReport,
 // and execution goes on as if the check had passed.
-#define LIB_ASSERT( condition, sourcePath, line ) \
-    do \
-    { \
-        if( !( condition ) ) \
-        { \
+#define LIB_ASSERT( condition, sourcePath, line )                  \
+    do                                                             \
+    {                                                              \
+        if( !( condition ) )                                       \
+        {                                                          \
             Log::AssertReport( L"" #condition, sourcePath, line ); \
-        } \
+        }                                                          \
     } while( false )

@@ -31,19 +31,28 @@ inline u32 RotateLeft( u32 value, int count )
 
 // Three of the auxiliary functions of RFC 1321, in forms with fewer
 // operations that give the same bits; G is folded into its step below.
-inline u32 F( u32 x, u32 y, u32 z ) { return z ^ ( x & ( y ^ z ) ); }
-inline u32 H( u32 x, u32 y, u32 z ) { return x ^ y ^ z; }
-inline u32 I( u32 x, u32 y, u32 z ) { return y ^ ( x | ~z ); }
+inline u32 F( u32 x, u32 y, u32 z )
+{
+    return z ^ ( x & ( y ^ z ) );
+}
+inline u32 H( u32 x, u32 y, u32 z )
+{
+    return x ^ y ^ z;
+}
+inline u32 I( u32 x, u32 y, u32 z )
+{
+    return y ^ ( x | ~z );
+}
 
 #define MD5_STEP( f, a, b, c, d, word, constant, shift ) \
-    a += f( b, c, d ) + ( word ) + ( constant ); \
+    a += f( b, c, d ) + ( word ) + ( constant );         \
     a = RotateLeft( a, shift ) + b
 
 // Round 2: the two terms of G have no bit in common, so adding them one by
 // one equals adding their OR and shortens the dependency chain on b.
 #define MD5_STEP_G( a, b, c, d, word, constant, shift ) \
-    a += ( word ) + ( constant ) + ( ~d & c ); \
-    a += d & b; \
+    a += ( word ) + ( constant ) + ( ~d & c );          \
+    a += d & b;                                         \
     a = RotateLeft( a, shift ) + b
 
 // Compresses count consecutive 64-byte blocks into state; the state stays in

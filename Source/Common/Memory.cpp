@@ -14,7 +14,7 @@ std::atomic<u32> gHeapLimit{ Memory::kLargestBlock };
 // its stamp and text into Strings from this same allocator; when those fail
 // too they must fail quietly instead of reporting again without end.
 thread_local bool tReporting = false;
-}
+} // namespace
 
 void* Memory::HeapAlloc( u32 size )
 {

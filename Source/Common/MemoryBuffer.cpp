@@ -4,10 +4,7 @@
 
 #include <vector>
 
-MemoryBuffer::MemoryBuffer()
-    : mOwnsData( 1 ), mSize( 0 ), mData( _null ), mCursor( _null )
-{
-}
+MemoryBuffer::MemoryBuffer() : mOwnsData( 1 ), mSize( 0 ), mData( _null ), mCursor( _null ) {}
 
 MemoryBuffer::~MemoryBuffer()
 {

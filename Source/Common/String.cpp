@@ -24,11 +24,9 @@ wchar_t* AllocateCharacters( u64 characters )
     }
     return static_cast<wchar_t*>( Memory::HeapAlloc( static_cast<u32>( bytes ) ) );
 }
-}
+} // namespace
 
-String::String() : mBuffer( EmptyText() ), mLength( 0 ), mSize( 0 )
-{
-}
+String::String() : mBuffer( EmptyText() ), mLength( 0 ), mSize( 0 ) {}
 
 String::String( StringPtr text, u32 count ) : String()
 {

@@ -69,9 +69,9 @@ public:
     bool operator!=( StringPtr other ) const { return StringPtr( mBuffer ) != other; }
 
     // Read them freely; only String's own operations write them.
-    wchar_t* mBuffer;   // never null; 0 at [mLength]
-    u32 mLength;        // characters before the terminator
-    u32 mSize;          // characters in the owned block; 0 = no block
+    wchar_t* mBuffer; // never null; 0 at [mLength]
+    u32 mLength;      // characters before the terminator
+    u32 mSize;        // characters in the owned block; 0 = no block
 };
 
 // left's text followed by right's (null is read as the empty text).

@@ -106,7 +106,8 @@ char* StringEncoding::UnicodeToAnsi( char* output, u32 size, const wchar_t* str,
     return output;
 }
 
-wchar_t* StringEncoding::UTF8ToUnicode( wchar_t* output, u32 size, const char* str, u32 count, u32* length, u8* truncated )
+wchar_t* StringEncoding::UTF8ToUnicode( wchar_t* output, u32 size, const char* str, u32 count, u32* length,
+                                        u8* truncated )
 {
     LIB_ASSERT( str != _null, kSourcePath, 100 );
     const char* text = ( str != _null ) ? str : "";
@@ -162,8 +163,8 @@ wchar_t* StringEncoding::UTF8ToUnicode( wchar_t* output, u32 size, const char* s
         }
         else if( n == 3 )
         {
-            output[produced++] = static_cast<wchar_t>( ( ( lead & 0x0F ) << 12 ) | ( ( input[position + 1] & 0x3F ) << 6 ) |
-                                                       ( input[position + 2] & 0x3F ) );
+            output[produced++] = static_cast<wchar_t>(
+                ( ( lead & 0x0F ) << 12 ) | ( ( input[position + 1] & 0x3F ) << 6 ) | ( input[position + 2] & 0x3F ) );
         }
         position += ( n == 0 ) ? 1 : n;
     }

@@ -29,23 +29,21 @@ public:
     // The library's own UTF-8 coder: each UTF-16 unit becomes 1 to 3 bytes;
     // a surrogate half is an ordinary unit (a pair gives two 3-byte
     // sequences). The result is cut only at a sequence boundary.
-    static char* UnicodeToUTF8( char* output, u32 size, const wchar_t* text, u32 count,
-                                u32* length = _null, u8* truncated = _null );
+    static char* UnicodeToUTF8( char* output, u32 size, const wchar_t* text, u32 count, u32* length = _null,
+                                u8* truncated = _null );
 
     // Reads 1- to 3-byte sequences up to the first zero byte or count bytes.
     // Invalid input is no error: a byte that cannot begin a sequence is
     // dropped, a sequence cut by the end of the input is dropped, and
     // continuation bytes are taken by position without being tested. No byte
     // past the end of the input is read. At most size - 1 units are written.
-    static wchar_t* UTF8ToUnicode( wchar_t* output, u32 size, const char* text, u32 count,
-                                   u32* length = _null, u8* truncated = _null );
+    static wchar_t* UTF8ToUnicode( wchar_t* output, u32 size, const char* text, u32 count, u32* length = _null,
+                                   u8* truncated = _null );
 
     // The platform's conversion in the active ANSI code page. With count
     // kWholeText the terminator is converted too (and not counted in
     // length). A result longer than size - 1 elements is cut without notice,
     // possibly inside a double-byte character.
-    static char* UnicodeToAnsi( char* output, u32 size, const wchar_t* text, u32 count,
-                                u32* length = _null );
-    static wchar_t* AnsiToUnicode( wchar_t* output, u32 size, const char* text, u32 count,
-                                   u32* length = _null );
+    static char* UnicodeToAnsi( char* output, u32 size, const wchar_t* text, u32 count, u32* length = _null );
+    static wchar_t* AnsiToUnicode( wchar_t* output, u32 size, const char* text, u32 count, u32* length = _null );
 };

@@ -18,7 +18,7 @@ StringPtr Refused( wchar_t* buffer, u32 length )
     buffer[0] = 0;
     return StringPtr( buffer );
 }
-}
+} // namespace
 
 // ---- Formatting ------------------------------------------------------------
 

@@ -16,7 +16,7 @@ inline u32 Fold( wchar_t character, bool caseSensitive )
     }
     return unit;
 }
-}
+} // namespace
 
 u32 StringPtr::Length() const
 {

@@ -2,10 +2,7 @@
 
 #include "Common/StringEncoding.h"
 
-TextReader::TextReader()
-    : mEncoding( kUnknown ), mBOMSize( 0 )
-{
-}
+TextReader::TextReader() : mEncoding( kUnknown ), mBOMSize( 0 ) {}
 
 void TextReader::DetectEncoding()
 {

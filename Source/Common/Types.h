@@ -14,6 +14,6 @@ typedef std::int16_t s16;
 typedef std::int32_t s32;
 typedef std::int64_t s64;
 
-static_assert(sizeof(wchar_t) == 2, "the library's text is 16-bit wide characters");
+static_assert( sizeof( wchar_t ) == 2, "the library's text is 16-bit wide characters" );
 
 constexpr std::nullptr_t _null = nullptr;

@@ -10,34 +10,27 @@ ValueNode::ValueNode()
     mValue.mRaw = 0;
 }
 
-ValueNode::ValueNode( StringPtr text )
-    : ValueNode()
+ValueNode::ValueNode( StringPtr text ) : ValueNode()
 {
     mType = kText;
     SetString( text );
 }
 
-ValueNode::ValueNode( const wchar_t* text )
-    : ValueNode( StringPtr( text ) )
-{
-}
+ValueNode::ValueNode( const wchar_t* text ) : ValueNode( StringPtr( text ) ) {}
 
-ValueNode::ValueNode( s32 number )
-    : ValueNode()
+ValueNode::ValueNode( s32 number ) : ValueNode()
 {
     mType = kInt;
     mValue.mInt = number;
 }
 
-ValueNode::ValueNode( bool flag )
-    : ValueNode()
+ValueNode::ValueNode( bool flag ) : ValueNode()
 {
     mType = kBool;
     mValue.mBool = flag ? 1 : 0;
 }
 
-ValueNode::ValueNode( StringPtr name, u32 type )
-    : ValueNode()
+ValueNode::ValueNode( StringPtr name, u32 type ) : ValueNode()
 {
     mName.Copy( name, String::kWholeText );
     mType = type;
@@ -49,8 +42,7 @@ ValueNode::ValueNode( StringPtr name, u32 type )
     }
 }
 
-ValueNode::ValueNode( const ValueNode& source )
-    : ValueNode()
+ValueNode::ValueNode( const ValueNode& source ) : ValueNode()
 {
     Copy( source );
 }
@@ -183,15 +175,15 @@ s64 ValueNode::ToInt() const
 {
     switch( mType )
     {
-    case kFloat:
-        return TruncateTo32( mValue.mFloat );
-    case kDouble:
-        return TruncateTo32( mValue.mDouble );
-    case kText:
-    case 16:
-    case kAttached:
-        return 0;
-    default:
-        return mValue.mRaw;
+        case kFloat:
+            return TruncateTo32( mValue.mFloat );
+        case kDouble:
+            return TruncateTo32( mValue.mDouble );
+        case kText:
+        case 16:
+        case kAttached:
+            return 0;
+        default:
+            return mValue.mRaw;
     }
 }

@@ -31,12 +31,12 @@ public:
     static constexpr u32 kNone = 0;
     static constexpr u32 kBool = 2;
     static constexpr u32 kInt = 6;
-    static constexpr u32 kMarker = 10;     // the attached node "#"
+    static constexpr u32 kMarker = 10; // the attached node "#"
     static constexpr u32 kFloat = 12;
     static constexpr u32 kDouble = 13;
     static constexpr u32 kBinary = 14;
     static constexpr u32 kText = 15;
-    static constexpr u32 kAttached = 128;  // the other attached node
+    static constexpr u32 kAttached = 128; // the other attached node
     // The flag of a type code that asks the name-and-type constructor for
     // attached nodes.
     static constexpr u32 kAttachFlag = 0x100;
@@ -45,13 +45,13 @@ public:
     union Value
     {
         u8 mBytes[8];
-        u8 mBool;          // kBool: 0 or 1 in the first byte
-        s32 mInt;          // kInt: the first four bytes
-        float mFloat;      // kFloat
-        double mDouble;    // kDouble
-        u8* mBinary;       // kBinary: mBinarySize bytes, null when empty
-        wchar_t* mText;    // kText: 0-terminated, null for the empty text
-        s64 mRaw;          // all eight bytes
+        u8 mBool;       // kBool: 0 or 1 in the first byte
+        s32 mInt;       // kInt: the first four bytes
+        float mFloat;   // kFloat
+        double mDouble; // kDouble
+        u8* mBinary;    // kBinary: mBinarySize bytes, null when empty
+        wchar_t* mText; // kText: 0-terminated, null for the empty text
+        s64 mRaw;       // all eight bytes
     };
 
     // Type kNone, slot 0.
@@ -111,8 +111,8 @@ private:
 
 #if defined( _WIN64 ) || defined( __x86_64__ )
 static_assert( sizeof( String ) == 16, "String is part of the shared node layout" );
-static_assert( offsetof( String, mBuffer ) == 0 && offsetof( String, mLength ) == 8 &&
-               offsetof( String, mSize ) == 12, "String is part of the shared node layout" );
+static_assert( offsetof( String, mBuffer ) == 0 && offsetof( String, mLength ) == 8 && offsetof( String, mSize ) == 12,
+               "String is part of the shared node layout" );
 static_assert( sizeof( Array<ValueNode*> ) == 16, "Array is part of the shared node layout" );
 static_assert( offsetof( ValueNode, mName ) == 0, "shared node layout" );
 static_assert( offsetof( ValueNode, mType ) == 16, "shared node layout" );

@@ -20,14 +20,14 @@ int ToPlatformSize( u32 size )
 
 u32 CodePage::WideToAnsi( const wchar_t* text, u32 count, char* output, u32 outputSize )
 {
-    int written = WideCharToMultiByte( CP_ACP, 0, text, ToPlatformCount( count ), output,
-                                       ToPlatformSize( outputSize ), _null, _null );
+    int written = WideCharToMultiByte( CP_ACP, 0, text, ToPlatformCount( count ), output, ToPlatformSize( outputSize ),
+                                       _null, _null );
     return written > 0 ? static_cast<u32>( written ) : 0;
 }
 
 u32 CodePage::AnsiToWide( const char* text, u32 count, wchar_t* output, u32 outputSize )
 {
-    int written = MultiByteToWideChar( CP_ACP, 0, text, ToPlatformCount( count ), output,
-                                       ToPlatformSize( outputSize ) );
+    int written =
+        MultiByteToWideChar( CP_ACP, 0, text, ToPlatformCount( count ), output, ToPlatformSize( outputSize ) );
     return written > 0 ? static_cast<u32>( written ) : 0;
 }

@@ -32,8 +32,8 @@ void ClearReadOnly( StringPtr path )
 
 bool OpenReadWrite( File& file, StringPtr path, DWORD disposition )
 {
-    HANDLE handle = CreateFileW( path.Str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, _null,
-                                 disposition, FILE_ATTRIBUTE_NORMAL, _null );
+    HANDLE handle = CreateFileW( path.Str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, _null, disposition,
+                                 FILE_ATTRIBUTE_NORMAL, _null );
     file.mHandle = handle != INVALID_HANDLE_VALUE ? handle : _null;
     return file.mHandle != _null;
 }

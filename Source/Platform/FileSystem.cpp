@@ -27,8 +27,8 @@ void Close( File& file )
 // reading and writing it meanwhile.
 bool OpenForReading( File& file, StringPtr path )
 {
-    HANDLE handle = CreateFileW( path.Str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, _null,
-                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, _null );
+    HANDLE handle = CreateFileW( path.Str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, _null, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, _null );
     file.mHandle = handle != INVALID_HANDLE_VALUE ? handle : _null;
     return file.mHandle != _null;
 }
@@ -171,8 +171,7 @@ bool DeleteDirectoryTree( StringPtr path )
     }
     void* directory = const_cast<wchar_t*>( path.Str() );
     u32 count = 0;
-    EnumerateFiles( WithoutTrailingSeparators( path ), &count, DeleteFileCallback, directory, _null,
-                    StringPtr() );
+    EnumerateFiles( WithoutTrailingSeparators( path ), &count, DeleteFileCallback, directory, _null, StringPtr() );
     EnumerateDirectories( path, DeleteDirectoryCallback, directory, _null );
     SetFileAttributesW( path.Str(), FILE_ATTRIBUTE_NORMAL | FILE_ATTRIBUTE_DIRECTORY );
     return RemoveDirectoryW( path.Str() ) != FALSE;
@@ -191,8 +190,7 @@ bool DeleteDirectoryCallback( StringPtr name, void* context1, void* context2 )
     return true;
 }
 
-void InvokeFileCallback( StringPtr name, FileEnumCallback callback, void* context1, void* context2,
-                         StringPtr prefix )
+void InvokeFileCallback( StringPtr name, FileEnumCallback callback, void* context1, void* context2, StringPtr prefix )
 {
     if( callback == _null )
     {
@@ -208,24 +206,26 @@ void InvokeFileCallback( StringPtr name, FileEnumCallback callback, void* contex
               context1, context2 );
 }
 
-void EnumerateFiles( StringPtr directory, u32* count, FileEnumCallback callback, void* context1,
-                     void* context2, StringPtr prefix )
+void EnumerateFiles( StringPtr directory, u32* count, FileEnumCallback callback, void* context1, void* context2,
+                     StringPtr prefix )
 {
     if( directory.Length() == 0 )
     {
         return;
     }
-    ListDirectory( directory, [&]( const WIN32_FIND_DATAW& entry ) {
-        if( !IsDirectoryEntry( entry ) )
-        {
-            ++*count;
-            InvokeFileCallback( entry.cFileName, callback, context1, context2, prefix );
-        }
-    } );
+    ListDirectory( directory,
+                   [&]( const WIN32_FIND_DATAW& entry )
+                   {
+                       if( !IsDirectoryEntry( entry ) )
+                       {
+                           ++*count;
+                           InvokeFileCallback( entry.cFileName, callback, context1, context2, prefix );
+                       }
+                   } );
 }
 
-void EnumerateEntries( StringPtr directory, u32* count, FileEnumCallback callback, void* context1,
-                       void* context2, bool files, bool recurse, StringPtr prefix )
+void EnumerateEntries( StringPtr directory, u32* count, FileEnumCallback callback, void* context1, void* context2,
+                       bool files, bool recurse, StringPtr prefix )
 {
     if( directory.Length() == 0 )
     {
@@ -235,23 +235,26 @@ void EnumerateEntries( StringPtr directory, u32* count, FileEnumCallback callbac
     {
         EnumerateFiles( directory, count, callback, context1, context2, prefix );
     }
-    ListDirectory( directory, [&]( const WIN32_FIND_DATAW& entry ) {
-        if( !IsDirectoryEntry( entry ) )
-        {
-            return;
-        }
-        if( recurse )
-        {
-            String child = Join( directory, entry.cFileName );
-            String childPrefix = prefix.Length() == 0 ? String( entry.cFileName ) : Join( prefix, entry.cFileName );
-            EnumerateEntries( child, count, callback, context1, context2, files, recurse, childPrefix );
-        }
-        if( !files )
-        {
-            ++*count;
-            InvokeFileCallback( entry.cFileName, callback, context1, context2, prefix );
-        }
-    } );
+    ListDirectory( directory,
+                   [&]( const WIN32_FIND_DATAW& entry )
+                   {
+                       if( !IsDirectoryEntry( entry ) )
+                       {
+                           return;
+                       }
+                       if( recurse )
+                       {
+                           String child = Join( directory, entry.cFileName );
+                           String childPrefix =
+                               prefix.Length() == 0 ? String( entry.cFileName ) : Join( prefix, entry.cFileName );
+                           EnumerateEntries( child, count, callback, context1, context2, files, recurse, childPrefix );
+                       }
+                       if( !files )
+                       {
+                           ++*count;
+                           InvokeFileCallback( entry.cFileName, callback, context1, context2, prefix );
+                       }
+                   } );
 }
 
 u32 EnumerateDirectories( StringPtr directory, FileEnumCallback callback, void* context1, void* context2 )
@@ -335,7 +338,8 @@ MD5Digest ComputeFileMD5( StringPtr path )
         {
             break;
         }
-        digest = first ? MD5::Compute( piece.GetData(), done, total ) : MD5::Process( digest, piece.GetData(), done, total );
+        digest =
+            first ? MD5::Compute( piece.GetData(), done, total ) : MD5::Process( digest, piece.GetData(), done, total );
         first = false;
     }
     Close( file );

@@ -59,23 +59,21 @@ bool DeleteDirectoryTree( StringPtr path );
 // platform's order, adding one to *count for each; count must not be null.
 // A null callback only counts. A directory that cannot be listed reports
 // nothing.
-void EnumerateFiles( StringPtr directory, u32* count, FileEnumCallback callback, void* context1,
-                     void* context2, StringPtr prefix );
+void EnumerateFiles( StringPtr directory, u32* count, FileEnumCallback callback, void* context1, void* context2,
+                     StringPtr prefix );
 
 // With files true: the files of directory and, with recurse, those of every
 // subdirectory, named relative to the start. With files false: the
 // subdirectories (with recurse, each after everything below it).
-void EnumerateEntries( StringPtr directory, u32* count, FileEnumCallback callback, void* context1,
-                       void* context2, bool files, bool recurse, StringPtr prefix );
+void EnumerateEntries( StringPtr directory, u32* count, FileEnumCallback callback, void* context1, void* context2,
+                       bool files, bool recurse, StringPtr prefix );
 
 // Reports the bare name of every immediate subdirectory; returns how many.
-u32 EnumerateDirectories( StringPtr directory, FileEnumCallback callback, void* context1,
-                          void* context2 );
+u32 EnumerateDirectories( StringPtr directory, FileEnumCallback callback, void* context1, void* context2 );
 
 // Calls callback (when not null) with name, or with "prefix\name" when prefix
 // is not empty.
-void InvokeFileCallback( StringPtr name, FileEnumCallback callback, void* context1, void* context2,
-                         StringPtr prefix );
+void InvokeFileCallback( StringPtr name, FileEnumCallback callback, void* context1, void* context2, StringPtr prefix );
 
 // Enumeration callbacks of DeleteDirectoryTree: context1 is the directory's
 // text (const wchar_t*); they delete "directory\name" and always return true.

@@ -8,11 +8,11 @@
 
 enum class SignatureStatus
 {
-    NotSigned,   // the file carries no signature
-    NotTrusted,  // anything else that is not Trusted: an invalid, altered,
-                 // expired or distrusted signature, an untrusted root, or a
-                 // file that cannot be examined (a missing one, say)
-    Trusted,     // the signature is intact and its chain ends in a trusted root
+    NotSigned,  // the file carries no signature
+    NotTrusted, // anything else that is not Trusted: an invalid, altered,
+                // expired or distrusted signature, an untrusted root, or a
+                // file that cannot be examined (a missing one, say)
+    Trusted,    // the signature is intact and its chain ends in a trusted root
 };
 
 // Verifies the file's signature with the generic Authenticode policy: no user

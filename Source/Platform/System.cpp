@@ -111,26 +111,26 @@ s32 GetLanguageCode( u32 languageId )
 {
     switch( languageId & 0x3FF )
     {
-    case 0x04:
-        return languageId == 0x0804 ? 2 : 3;
-    case 0x09:
-        return 1;
-    case 0x11:
-        return 4;
-    case 0x12:
-        return 5;
-    case 0x16:
-        return 7;
-    case 0x1E:
-        return 8;
-    case 0x1F:
-        return 9;
-    case 0x2A:
-        return 10;
-    case 0x3E:
-        return 6;
-    default:
-        return 0;
+        case 0x04:
+            return languageId == 0x0804 ? 2 : 3;
+        case 0x09:
+            return 1;
+        case 0x11:
+            return 4;
+        case 0x12:
+            return 5;
+        case 0x16:
+            return 7;
+        case 0x1E:
+            return 8;
+        case 0x1F:
+            return 9;
+        case 0x2A:
+            return 10;
+        case 0x3E:
+            return 6;
+        default:
+            return 0;
     }
 }
 

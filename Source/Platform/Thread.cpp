@@ -46,8 +46,8 @@ Thread* Thread::RunInNewThread( TaskFunc function, void* param1, void* param2 )
 }
 
 Thread::Thread()
-    : mHandle( _null ), mId( 0 ), mInterval( kDefaultInterval ), mIdle( 0 ), mUseLock( 1 ),
-      mStartEvent( _null ), mStopEvent( _null )
+    : mHandle( _null ), mId( 0 ), mInterval( kDefaultInterval ), mIdle( 0 ), mUseLock( 1 ), mStartEvent( _null ),
+      mStopEvent( _null )
 {
     InitializeCriticalSection( &mLock );
 }

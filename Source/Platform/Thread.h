@@ -16,9 +16,11 @@ typedef bool ( *TaskFunc )( Thread* thread, void* param1, void* param2 );
 struct Task
 {
     Task() : mFunction( _null ), mParam1( _null ), mParam2( _null ) {}
-    Task( TaskFunc function, void* param1, void* param2 ) : mFunction( function ), mParam1( param1 ), mParam2( param2 ) {}
+    Task( TaskFunc function, void* param1, void* param2 ) : mFunction( function ), mParam1( param1 ), mParam2( param2 )
+    {
+    }
 
-    TaskFunc mFunction;  // null: dropped without a call
+    TaskFunc mFunction; // null: dropped without a call
     void* mParam1;
     void* mParam2;
 };
@@ -81,14 +83,14 @@ public:
     static u32 ThreadProc( Thread* thread );
 
     // Read them freely; only the Thread writes them.
-    HANDLE mHandle;     // null while not started and after Stop
-    u64 mId;            // the worker's thread id; 0 while not started
-    u32 mInterval;      // milliseconds, or kStopInterval; atomic access only
-    u32 mIdle;          // 1 when the last cycle began with an empty queue; atomic access only
-    CRITICAL_SECTION mLock;  // guards mTasks and nothing else
-    u8 mUseLock;        // 1: mLock is taken around every queue operation
-    HANDLE mStartEvent; // auto-reset; set by the worker when it begins
-    HANDLE mStopEvent;  // manual-reset; set by the worker as its last act
+    HANDLE mHandle;         // null while not started and after Stop
+    u64 mId;                // the worker's thread id; 0 while not started
+    u32 mInterval;          // milliseconds, or kStopInterval; atomic access only
+    u32 mIdle;              // 1 when the last cycle began with an empty queue; atomic access only
+    CRITICAL_SECTION mLock; // guards mTasks and nothing else
+    u8 mUseLock;            // 1: mLock is taken around every queue operation
+    HANDLE mStartEvent;     // auto-reset; set by the worker when it begins
+    HANDLE mStopEvent;      // manual-reset; set by the worker as its last act
     Queue<Task> mTasks;
 
 private:

@@ -25,7 +25,6 @@ constexpr u32 kProgressCeilingBits = 0x3F7FF972;
 
 std::atomic<u32> gLargestTarget{ WebService::kLargestTarget };
 
-
 bool IsErrorStatus( long code )
 {
     return code >= 400 && code <= 599;
@@ -46,7 +45,7 @@ void SetTextOption( CURL* handle, CURLoption option, StringPtr text )
     StringEncoding::UnicodeToUTF8( utf8, kConversionUnits, text.Str(), StringEncoding::kWholeText );
     curl_easy_setopt( handle, option, utf8 );
 }
-}
+} // namespace
 
 // ---- WebService ----------------------------------------------------------------
 
@@ -95,32 +94,17 @@ void WebService::SetLargestTargetForTest( u32 largestTarget )
 
 // ---- WebRequest ----------------------------------------------------------------
 
-WebRequest::WebRequest( StringPtr url, MemoryBuffer* target, u32 timeout, float* progress, u32 rangeStart,
-                        u32 rangeEnd, CURL* session, StringPtr cookie )
-    : mUrl( url ),
-      mBuffer( target ),
-      mCookie( cookie ),
-      mCallback( _null ),
-      mUser1( _null ),
-      mUser2( _null ),
-      mThread( _null ),
-      mTimeout( timeout ),
-      mProgress( progress ),
-      mSize( 0 ),
-      mWritten( 0 ),
-      mRangeStart( rangeStart ),
-      mRangeEnd( rangeEnd ),
-      mSession( session ),
-      mPending( 0 ),
-      mOwnsSession( 0 )
+WebRequest::WebRequest( StringPtr url, MemoryBuffer* target, u32 timeout, float* progress, u32 rangeStart, u32 rangeEnd,
+                        CURL* session, StringPtr cookie )
+    : mUrl( url ), mBuffer( target ), mCookie( cookie ), mCallback( _null ), mUser1( _null ), mUser2( _null ),
+      mThread( _null ), mTimeout( timeout ), mProgress( progress ), mSize( 0 ), mWritten( 0 ),
+      mRangeStart( rangeStart ), mRangeEnd( rangeEnd ), mSession( session ), mPending( 0 ), mOwnsSession( 0 )
 {
     if( mBuffer != _null )
         mBuffer->Clear();
 }
 
-WebRequest::~WebRequest()
-{
-}
+WebRequest::~WebRequest() {}
 
 bool WebRequest::RunTask( Thread* thread, void* request, void* unused )
 {

@@ -127,23 +127,23 @@ public:
     void Release();
 
     String mUrl;
-    File mFile;                     // file target; closed in every request of the product
-    MemoryBuffer* mBuffer;          // target, the caller's
+    File mFile;            // file target; closed in every request of the product
+    MemoryBuffer* mBuffer; // target, the caller's
     String mCookie;
-    WebDataCallback mCallback;      // data sink; null in every request of the product
+    WebDataCallback mCallback; // data sink; null in every request of the product
     void* mUser1;
     void* mUser2;
-    Thread* mThread;                // null in synchronous mode
+    Thread* mThread; // null in synchronous mode
     u32 mTimeout;
     float* mProgress;
-    u32 mSize;                      // bytes of the resource held in the target
-    u32 mWritten;                   // bytes handed to mCallback in this attempt
+    u32 mSize;    // bytes of the resource held in the target
+    u32 mWritten; // bytes handed to mCallback in this attempt
     u32 mRangeStart;
     u32 mRangeEnd;
-    CURL* mSession;                 // null: each attempt makes its own handle
-    Array<MemoryBuffer*> mChunks;   // pieces of the current attempt, in arrival order
-    u32 mPending;                   // bytes held in mChunks
-    u8 mOwnsSession;                // 1 when mSession was made for this request
+    CURL* mSession;               // null: each attempt makes its own handle
+    Array<MemoryBuffer*> mChunks; // pieces of the current attempt, in arrival order
+    u32 mPending;                 // bytes held in mChunks
+    u8 mOwnsSession;              // 1 when mSession was made for this request
 
 private:
     ~WebRequest();

@@ -54,17 +54,11 @@ String FormatAddress( CURL* handle, CURLINFO addressItem, CURLINFO portItem )
     StringEncoding::UTF8ToUnicode( text, kConversionUnits, address, StringEncoding::kWholeText );
     return StringFormatter::FormatString( L"%ls:%d", text, static_cast<int>( port ) );
 }
-}
+} // namespace
 
-RedirectNode::RedirectNode()
-    : mPrev( _null ), mNext( _null )
-{
-}
+RedirectNode::RedirectNode() : mPrev( _null ), mNext( _null ) {}
 
-WebSession::WebSession()
-    : mHeaders( _null ), mHeadersSet( 0 ), mMulti( _null ), mRequest( _null )
-{
-}
+WebSession::WebSession() : mHeaders( _null ), mHeadersSet( 0 ), mMulti( _null ), mRequest( _null ) {}
 
 bool WebSession::AddRedirect( StringPtr url, StringPtr target )
 {

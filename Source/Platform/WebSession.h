@@ -21,8 +21,8 @@ class RedirectNode
 public:
     RedirectNode();
 
-    String mUrl;               // the URL as first requested; compared exactly
-    Array<String> mTargets;    // targets in arrival order, at most kMaxTargets
+    String mUrl;            // the URL as first requested; compared exactly
+    Array<String> mTargets; // targets in arrival order, at most kMaxTargets
     RedirectNode* mPrev;
     RedirectNode* mNext;
 };
@@ -53,8 +53,8 @@ public:
     StringPtr ResolveUrl( StringPtr url ) const;
 
     Link<RedirectNode> mRedirects;
-    curl_slist* mHeaders;     // "Accept: */*", "Connection: Keep-Alive", then added lines
-    u8 mHeadersSet;           // 1 once mHeaders has been handed to the handle
-    CURLM* mMulti;            // multi mode only
-    WebRequest* mRequest;     // the request attached to mMulti, owned by this record
+    curl_slist* mHeaders; // "Accept: */*", "Connection: Keep-Alive", then added lines
+    u8 mHeadersSet;       // 1 once mHeaders has been handed to the handle
+    CURLM* mMulti;        // multi mode only
+    WebRequest* mRequest; // the request attached to mMulti, owned by this record
 };

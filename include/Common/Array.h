@@ -27,13 +27,9 @@ template <class T>
 class Array
 {
 public:
-    Array()
-        : mSize( 0 ), mLength( 0 ), mElements( _null )
-    {
-    }
+    Array() : mSize( 0 ), mLength( 0 ), mElements( _null ) {}
 
-    Array( const Array& other )
-        : mSize( other.mSize ), mLength( other.mLength ), mElements( _null )
+    Array( const Array& other ) : mSize( other.mSize ), mLength( other.mLength ), mElements( _null )
     {
         if( mSize != 0 )
         {
@@ -46,10 +42,7 @@ public:
     // Assignment would need its own storage rule; nothing assigns whole arrays.
     Array& operator=( const Array& ) = delete;
 
-    ~Array()
-    {
-        delete[] mElements;
-    }
+    ~Array() { delete[] mElements; }
 
     // Appends a copy of element and returns its index. A full array grows
     // first. element may be one of this array's own elements.
@@ -97,10 +90,7 @@ public:
         }
     }
 
-    bool IsIndexValid( s32 index ) const
-    {
-        return static_cast<u32>( index ) < mLength;
-    }
+    bool IsIndexValid( s32 index ) const { return static_cast<u32>( index ) < mLength; }
 
     T& operator[]( s32 index )
     {

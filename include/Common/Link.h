@@ -19,18 +19,12 @@ template <class T>
 class Link
 {
 public:
-    Link()
-        : mHead( _null ), mTail( _null ), mLength( 0 )
-    {
-    }
+    Link() : mHead( _null ), mTail( _null ), mLength( 0 ) {}
 
     Link( const Link& ) = delete;
     Link& operator=( const Link& ) = delete;
 
-    ~Link()
-    {
-        Clear();
-    }
+    ~Link() { Clear(); }
 
     // Links node behind position; position is null only while the list is
     // empty. The list takes node over.

@@ -20,18 +20,12 @@ template <class T>
 class Queue
 {
 public:
-    Queue()
-        : mSize( 0 ), mLength( 0 ), mFront( 0 ), mBack( 0 ), mElements( _null )
-    {
-    }
+    Queue() : mSize( 0 ), mLength( 0 ), mFront( 0 ), mBack( 0 ), mElements( _null ) {}
 
     Queue( const Queue& ) = delete;
     Queue& operator=( const Queue& ) = delete;
 
-    ~Queue()
-    {
-        delete[] mElements;
-    }
+    ~Queue() { delete[] mElements; }
 
     // Appends a copy of element; a full queue grows first. element may be one
     // of this queue's own slots.

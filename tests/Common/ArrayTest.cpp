@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "AssertCapture.h"
-#include "Counted.h"
 #include "Common/String.h"
+#include "Counted.h"
 
 namespace
 {
@@ -155,10 +155,8 @@ TEST_F( ArrayTest, InvalidAccessIsReportedAndTouchesNoElement )
         const wchar_t* sourceAndLine;
     };
     const Case cases[] = {
-        { 1, false, L"Common/Array:102" },
-        { -1, false, L"Common/Array:102" },
-        { 0x7FFFFFFF, false, L"Common/Array:102" },
-        { 1, true, L"Common/Array:100" },
+        { 1, false, L"Common/Array:102" },          { -1, false, L"Common/Array:102" },
+        { 0x7FFFFFFF, false, L"Common/Array:102" }, { 1, true, L"Common/Array:100" },
         { -1, true, L"Common/Array:100" },
     };
     for( const Case& c : cases )

@@ -24,10 +24,11 @@ constexpr u32 kPlainSize = 150000;
 // same): words picked by a 31-bit linear congruential generator.
 const Bytes& PlainText()
 {
-    static const Bytes plain = [] {
-        static const char* const words[16] = { "loader", "game", "mirror", "digest", "window", "timer",
-                                               "paint", "block", "zentu", "cache", "folder", "script",
-                                               "param", "update", "render", "frame" };
+    static const Bytes plain = []
+    {
+        static const char* const words[16] = { "loader", "game",   "mirror", "digest", "window", "timer",
+                                               "paint",  "block",  "zentu",  "cache",  "folder", "script",
+                                               "param",  "update", "render", "frame" };
         std::string text;
         u32 x = 12345;
         while( text.size() < kPlainSize )
@@ -243,22 +244,68 @@ struct OneShotCase
     const char* fixture;
     Bytes ( *change )( Bytes container );
     bool succeeds;
-    size_t produced;          // when it succeeds
-    const wchar_t* report;    // when it fails
+    size_t produced;       // when it succeeds
+    const wchar_t* report; // when it fails
 };
 
-Bytes Unchanged( Bytes c ) { return c; }
-Bytes HeaderSmaller( Bytes c ) { SetSize( c, 1000 ); return c; }
-Bytes HeaderLarger( Bytes c ) { SetSize( c, kPlainSize + 5000 ); return c; }
-Bytes HalfCut( Bytes c ) { return Truncated( c, c.size() / 2 ); }
-Bytes Extra( Bytes c ) { return WithExtraBytes( c, 3000 ); }
-Bytes Damaged( Bytes c ) { for( size_t i = 5000; i < 5016; ++i ) c[i] ^= 0x5A; return c; }
-Bytes BadFirstLzmaByte( Bytes c ) { c[20] = 1; return c; }
-Bytes BadLzmaProperties( Bytes c ) { c[8] = 0xFF; return c; }
-Bytes Method1( Bytes c ) { SetMethod( c, 1 ); return c; }
-Bytes Method2( Bytes c ) { SetMethod( c, 2 ); return c; }
-Bytes Method255( Bytes c ) { SetMethod( c, 255 ); return c; }
-Bytes Method0( Bytes c ) { SetMethod( c, 0 ); return c; }
+Bytes Unchanged( Bytes c )
+{
+    return c;
+}
+Bytes HeaderSmaller( Bytes c )
+{
+    SetSize( c, 1000 );
+    return c;
+}
+Bytes HeaderLarger( Bytes c )
+{
+    SetSize( c, kPlainSize + 5000 );
+    return c;
+}
+Bytes HalfCut( Bytes c )
+{
+    return Truncated( c, c.size() / 2 );
+}
+Bytes Extra( Bytes c )
+{
+    return WithExtraBytes( c, 3000 );
+}
+Bytes Damaged( Bytes c )
+{
+    for( size_t i = 5000; i < 5016; ++i )
+        c[i] ^= 0x5A;
+    return c;
+}
+Bytes BadFirstLzmaByte( Bytes c )
+{
+    c[20] = 1;
+    return c;
+}
+Bytes BadLzmaProperties( Bytes c )
+{
+    c[8] = 0xFF;
+    return c;
+}
+Bytes Method1( Bytes c )
+{
+    SetMethod( c, 1 );
+    return c;
+}
+Bytes Method2( Bytes c )
+{
+    SetMethod( c, 2 );
+    return c;
+}
+Bytes Method255( Bytes c )
+{
+    SetMethod( c, 255 );
+    return c;
+}
+Bytes Method0( Bytes c )
+{
+    SetMethod( c, 0 );
+    return c;
+}
 
 TEST( CompressionTest, DecompressBufferOnChangedContainers )
 {
@@ -308,7 +355,8 @@ TEST( CompressionTest, DecompressBufferOnChangedContainers )
             EXPECT_EQ( buffer.GetData(), compressed ) << c.name;
             EXPECT_EQ( Buffered( buffer ), container ) << c.name;
             const std::wstring text = log.Text();
-            EXPECT_NE( text.find( c.report ), std::wstring::npos ) << c.name << ": " << std::string( text.begin(), text.end() );
+            EXPECT_NE( text.find( c.report ), std::wstring::npos )
+                << c.name << ": " << std::string( text.begin(), text.end() );
         }
     }
 }
@@ -410,11 +458,8 @@ TEST( CompressionTest, StreamFailsWithItsCallbacks )
         u32 writesBeforeFailure;
     };
     const Case cases[] = {
-        { "zlib.bin", 0, 0xFFFFFFFF },
-        { "zlib.bin", 1, 0xFFFFFFFF },
-        { "zlib.bin", 0xFFFFFFFF, 1 },
-        { "lzma-mark.bin", 1, 0xFFFFFFFF },
-        { "lzma-mark.bin", 0xFFFFFFFF, 1 },
+        { "zlib.bin", 0, 0xFFFFFFFF },      { "zlib.bin", 1, 0xFFFFFFFF },      { "zlib.bin", 0xFFFFFFFF, 1 },
+        { "lzma-mark.bin", 1, 0xFFFFFFFF }, { "lzma-mark.bin", 0xFFFFFFFF, 1 },
     };
     for( const Case& c : cases )
     {
@@ -438,8 +483,10 @@ TEST( CompressionTest, StreamReportsNullArguments )
     EXPECT_FALSE( Compression::DecompressStream( &Reader::Read, &reader, _null, _null ) );
     EXPECT_NE( log.Text().find( L"Assertion Failed : readfunc != _null\r\n..\\..\\Source\\Common\\Compression:356" ),
                std::wstring::npos );
-    EXPECT_NE( log.Text().find( L"writefunc != _null\r\n..\\..\\Source\\Common\\Compression:358" ), std::wstring::npos );
-    EXPECT_NE( log.Text().find( L"writedata != _null\r\n..\\..\\Source\\Common\\Compression:359" ), std::wstring::npos );
+    EXPECT_NE( log.Text().find( L"writefunc != _null\r\n..\\..\\Source\\Common\\Compression:358" ),
+               std::wstring::npos );
+    EXPECT_NE( log.Text().find( L"writedata != _null\r\n..\\..\\Source\\Common\\Compression:359" ),
+               std::wstring::npos );
     EXPECT_EQ( reader.mReads, 0u );
 }
 

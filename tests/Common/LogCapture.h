@@ -38,8 +38,16 @@ public:
     LogCapture( const LogCapture& ) = delete;
     LogCapture& operator=( const LogCapture& ) = delete;
 
-    void RouteLog() { Log::mConfig.mLogCallback = &Receive; Log::mConfig.mLogUserData = this; }
-    void RouteError() { Log::mConfig.mErrorCallback = &Receive; Log::mConfig.mErrorUserData = this; }
+    void RouteLog()
+    {
+        Log::mConfig.mLogCallback = &Receive;
+        Log::mConfig.mLogUserData = this;
+    }
+    void RouteError()
+    {
+        Log::mConfig.mErrorCallback = &Receive;
+        Log::mConfig.mErrorUserData = this;
+    }
 
     std::vector<LogPiece> mPieces;
 
@@ -93,7 +101,7 @@ private:
             sActive->mPieces.push_back( std::wstring( text, text + std::char_traits<char>::length( text ) ) );
             return EXCEPTION_CONTINUE_EXECUTION;
         }
-        if( record->ExceptionCode == 0x4001000A )  // DBG_PRINTEXCEPTION_WIDE_C
+        if( record->ExceptionCode == 0x4001000A ) // DBG_PRINTEXCEPTION_WIDE_C
         {
             sActive->mPieces.push_back( reinterpret_cast<const wchar_t*>( record->ExceptionInformation[1] ) );
             return EXCEPTION_CONTINUE_EXECUTION;

@@ -15,7 +15,7 @@ std::wstring Repeat( wchar_t character, size_t count )
 {
     return std::wstring( count, character );
 }
-}
+} // namespace
 
 TEST( LogTest, CallbackGetsStampThenTextAndNoLineEnd )
 {
@@ -106,10 +106,8 @@ TEST( LogTest, SameOutputWhenCallbackAndUserDataAgree )
     int first = 0;
     int second = 0;
     const Case cases[] = {
-        { nullptr, nullptr, nullptr, nullptr, true },
-        { sink, &first, sink, &first, true },
-        { sink, &first, sink, &second, false },
-        { sink, &first, other, &first, false },
+        { nullptr, nullptr, nullptr, nullptr, true }, { sink, &first, sink, &first, true },
+        { sink, &first, sink, &second, false },       { sink, &first, other, &first, false },
         { sink, nullptr, nullptr, nullptr, false },
     };
     LogCapture settings;
@@ -166,10 +164,9 @@ TEST( LogTest, AssertReportTextGoesToErrorOutputOnly )
 
     ASSERT_EQ( capture.mPieces.size(), 2u );
     EXPECT_TRUE( std::regex_match( capture.mPieces[0].mText, kStamp ) );
-    EXPECT_EQ( capture.mPieces[1],
-               ( LogPiece{ std::wstring( L"Build Date : " ) + Log::BuildDate() +
-                               L"\r\nAssertion Failed : width % 2 == 0\r\nCommon/Array:42",
-                           true } ) );
+    EXPECT_EQ( capture.mPieces[1], ( LogPiece{ std::wstring( L"Build Date : " ) + Log::BuildDate() +
+                                                   L"\r\nAssertion Failed : width % 2 == 0\r\nCommon/Array:42",
+                                               true } ) );
     EXPECT_TRUE( debugger.mPieces.empty() );
 }
 

@@ -44,16 +44,11 @@ TEST( MD5Test, WorkedValues )
 TEST( MD5Test, AgreesWithRfc1321WhereThePaddingDoes )
 {
     const Case cases[] = {
-        { 1, L"5d4d791606de297a25468c0b644ee789" },
-        { 55, L"4cf97a59961af20e98c918666212e5c9" },
-        { 57, L"4678f115ca8adaedd1a4d68d011a7bb1" },
-        { 63, L"f2131b3b848f6c7faf401c9e0601032f" },
-        { 65, L"f1a93f34102abd664d13b6086f2468f1" },
-        { 119, L"fe27ee105910ee4da23ade64823ddcd5" },
-        { 121, L"f0faa2c3a10a0b8745ef1d9efec7aa10" },
-        { 127, L"3d93f8137f63685ffa47623972016727" },
-        { 129, L"36ba73a68bf902e33de90f93c9ca5ee4" },
-        { 1000, L"22cfa11214a09504e1e95d76d5781e2b" },
+        { 1, L"5d4d791606de297a25468c0b644ee789" },     { 55, L"4cf97a59961af20e98c918666212e5c9" },
+        { 57, L"4678f115ca8adaedd1a4d68d011a7bb1" },    { 63, L"f2131b3b848f6c7faf401c9e0601032f" },
+        { 65, L"f1a93f34102abd664d13b6086f2468f1" },    { 119, L"fe27ee105910ee4da23ade64823ddcd5" },
+        { 121, L"f0faa2c3a10a0b8745ef1d9efec7aa10" },   { 127, L"3d93f8137f63685ffa47623972016727" },
+        { 129, L"36ba73a68bf902e33de90f93c9ca5ee4" },   { 1000, L"22cfa11214a09504e1e95d76d5781e2b" },
         { 65539, L"bfb13e44f40a60850ce1319946d62eab" },
     };
     for( const Case& c : cases )
@@ -68,12 +63,9 @@ TEST( MD5Test, AgreesWithRfc1321WhereThePaddingDoes )
 TEST( MD5Test, OwnPaddingForLengthsOf56Modulo64AndWholeBlocks )
 {
     const Case cases[] = {
-        { 56, L"566af637e1c8273ff9630f91527c78b1" },
-        { 64, L"3ceba7ba8b9a48253b637108200d9a60" },
-        { 120, L"ad223c1e8bd34ec80d0bf64333450b71" },
-        { 128, L"387c802aa49b5c4caebe147aa48b47fb" },
-        { 192, L"7f3336bd81568c16f75200f783b9955a" },
-        { 65536, L"cb8275d8979efc97dced8db0d472c580" },
+        { 56, L"566af637e1c8273ff9630f91527c78b1" },  { 64, L"3ceba7ba8b9a48253b637108200d9a60" },
+        { 120, L"ad223c1e8bd34ec80d0bf64333450b71" }, { 128, L"387c802aa49b5c4caebe147aa48b47fb" },
+        { 192, L"7f3336bd81568c16f75200f783b9955a" }, { 65536, L"cb8275d8979efc97dced8db0d472c580" },
     };
     for( const Case& c : cases )
     {
@@ -102,11 +94,7 @@ TEST( MD5Test, ChainedPiecesGiveTheOneCallDigest )
         std::vector<u32> pieces;
     };
     const Chain chains[] = {
-        { { 128, 70 } },
-        { { 64, 64 } },
-        { { 65536, 65536, 3 } },
-        { { 65536, 56 } },
-        { { 192, 64, 57 } },
+        { { 128, 70 } }, { { 64, 64 } }, { { 65536, 65536, 3 } }, { { 65536, 56 } }, { { 192, 64, 57 } },
     };
     for( const Chain& chain : chains )
     {

@@ -173,7 +173,7 @@ TEST( MemoryBufferTest, ReadStringCutsAtTheFirstZeroUnit )
     struct Case
     {
         std::vector<u8> bytes;
-        u32 skip;  // cursor offset before the read
+        u32 skip; // cursor offset before the read
         u32 count;
         bool result;
         std::wstring text;

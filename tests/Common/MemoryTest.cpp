@@ -25,7 +25,7 @@ public:
     explicit HeapLimit( u32 largestBlock ) { Memory::SetHeapLimitForTest( largestBlock ); }
     ~HeapLimit() { Memory::SetHeapLimitForTest( Memory::kLargestBlock ); }
 };
-}
+} // namespace
 
 TEST( MemoryTest, RefusedSizesGiveNullWithoutReport )
 {

@@ -35,7 +35,8 @@ TEST( StringEncodingTest, EncodesUnitsAsOneToThreeBytes )
     const Case cases[] = {
         { L"A", "A" },
         { L"\x00E9", Bytes( { 0xC3, 0xA9 } ) },
-        { L"\x007F\x0080\x07FF\x0800\xFFFF", Bytes( { 0x7F, 0xC2, 0x80, 0xDF, 0xBF, 0xE0, 0xA0, 0x80, 0xEF, 0xBF, 0xBF } ) },
+        { L"\x007F\x0080\x07FF\x0800\xFFFF",
+          Bytes( { 0x7F, 0xC2, 0x80, 0xDF, 0xBF, 0xE0, 0xA0, 0x80, 0xEF, 0xBF, 0xBF } ) },
         { L"\x20AC", Bytes( { 0xE2, 0x82, 0xAC } ) },
         // A pair outside the basic plane: each half is a 3-byte sequence.
         { L"\xD83D\xDE00", Bytes( { 0xED, 0xA0, 0xBD, 0xED, 0xB8, 0x80 } ) },
@@ -73,8 +74,12 @@ TEST( StringEncodingTest, EncodingIsCutAtASequenceBoundaryWithRoomForTheTerminat
     const Case cases[] = {
         { L"abc", 3, kWhole, "ab", 1 },
         { L"abc", 4, kWhole, "abc", 0 },
-        { L"\x20AC" L"x", 4, kWhole, Bytes( { 0xE2, 0x82, 0xAC } ), 1 },
-        { L"\x20AC" L"x", 3, kWhole, "", 1 },
+        { L"\x20AC"
+          L"x",
+          4, kWhole, Bytes( { 0xE2, 0x82, 0xAC } ), 1 },
+        { L"\x20AC"
+          L"x",
+          3, kWhole, "", 1 },
         { L"abcd", 16, 2, "ab", 0 },
         { L"ab", 16, 0, "", 0 },
         { L"", 1, kWhole, "", 0 },
@@ -152,7 +157,8 @@ public:
         SYSTEM_INFO info;
         ::GetSystemInfo( &info );
         mPageSize = info.dwPageSize;
-        mBlock = static_cast<char*>( ::VirtualAlloc( nullptr, 2 * mPageSize, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE ) );
+        mBlock =
+            static_cast<char*>( ::VirtualAlloc( nullptr, 2 * mPageSize, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE ) );
         DWORD old = 0;
         ::VirtualProtect( mBlock + mPageSize, mPageSize, PAGE_NOACCESS, &old );
     }
@@ -195,18 +201,16 @@ TEST( StringEncodingTest, UnterminatedInputIsNeverReadPastItsCount )
         std::wstring expected;
     };
     const Case cases[] = {
-        { Bytes( { 'a', 0xE4, 0xB8 } ), L"a" },
-        { Bytes( { 'a', 0xE4 } ), L"a" },
-        { Bytes( { 'a', 0xC3 } ), L"a" },
-        { Bytes( { 'a', 0xF0, 0x9F } ), L"a" },
-        { Bytes( { 'a', 0x80 } ), L"a" },
-        { Bytes( { 'a', 0xE2, 0x82, 0xAC } ), L"a\x20AC" },
+        { Bytes( { 'a', 0xE4, 0xB8 } ), L"a" }, { Bytes( { 'a', 0xE4 } ), L"a" },
+        { Bytes( { 'a', 0xC3 } ), L"a" },       { Bytes( { 'a', 0xF0, 0x9F } ), L"a" },
+        { Bytes( { 'a', 0x80 } ), L"a" },       { Bytes( { 'a', 0xE2, 0x82, 0xAC } ), L"a\x20AC" },
     };
     for( const Case& c : cases )
     {
         const char* input = guarded.Place( c.bytes );
         u32 length = 99;
-        wchar_t* decoded = StringEncoding::UTF8ToUnicode( nullptr, 0, input, static_cast<u32>( c.bytes.size() ), &length );
+        wchar_t* decoded =
+            StringEncoding::UTF8ToUnicode( nullptr, 0, input, static_cast<u32>( c.bytes.size() ), &length );
         EXPECT_EQ( c.expected, std::wstring( decoded ) );
         EXPECT_EQ( c.expected.size(), length );
         delete[] decoded;
@@ -293,13 +297,9 @@ TEST( StringEncodingTest, AnsiConversionsCutAtSizeLessOne )
         std::string expected;
     };
     const Case cases[] = {
-        { 0, kWhole, "abc" },  // no buffer
-        { 3, kWhole, "ab" },
-        { 4, kWhole, "abc" },
-        { 16, kWhole, "abc" },
-        { 0, 2, "ab" },
-        { 16, 2, "ab" },
-        { 2, 3, "a" },
+        { 0, kWhole, "abc" }, // no buffer
+        { 3, kWhole, "ab" },  { 4, kWhole, "abc" }, { 16, kWhole, "abc" },
+        { 0, 2, "ab" },       { 16, 2, "ab" },      { 2, 3, "a" },
     };
     for( const Case& c : cases )
     {
@@ -318,7 +318,8 @@ TEST( StringEncodingTest, AnsiConversionsCutAtSizeLessOne )
         std::fill( units, units + 17, L'\x5A5A' );
         length = 99;
         wchar_t* wide = StringEncoding::AnsiToUnicode( c.size != 0 ? units : nullptr, c.size, "abc", c.count, &length );
-        EXPECT_EQ( std::wstring( c.expected.begin(), c.expected.end() ), std::wstring( wide ) ) << c.size << " " << c.count;
+        EXPECT_EQ( std::wstring( c.expected.begin(), c.expected.end() ), std::wstring( wide ) )
+            << c.size << " " << c.count;
         EXPECT_EQ( c.expected.size(), length ) << c.size << " " << c.count;
         if( c.size != 0 )
             EXPECT_EQ( L'\x5A5A', units[c.size] );

@@ -52,7 +52,8 @@ TEST( StringFormatterPathsTest, SplitStringKeepsEmptyPiecesButNotAnEmptyLastOne 
 
 TEST( StringFormatterPathsTest, SplitStringSeparatesAtAnyCharacterOfTheSet )
 {
-    EXPECT_EQ( ( std::vector<std::wstring>{ L"http:", L"", L"host", L"a", L"b" } ), Split( L"http://host/a;b", L"/;", L" \t" ) );
+    EXPECT_EQ( ( std::vector<std::wstring>{ L"http:", L"", L"host", L"a", L"b" } ),
+               Split( L"http://host/a;b", L"/;", L" \t" ) );
     // An empty trim set trims nothing.
     EXPECT_EQ( ( std::vector<std::wstring>{ L" a ", L" b" } ), Split( L" a | b", L"|", L"" ) );
 }
@@ -149,18 +150,12 @@ TEST( StringFormatterPathsTest, FileNameCutsDirectoryAndExtensionAsAsked )
         const wchar_t* expected;
     };
     const Case cases[] = {
-        { L"C:\\a\\b.txt", true, false, L"b.txt" },
-        { L"a/b/c.dll", true, false, L"c.dll" },
-        { L"C:x.dll", true, false, L"x.dll" },
-        { L"dir\\", true, false, L"" },
-        { L"a\\b/c", true, false, L"b/c" },
-        { L"plain", true, false, L"plain" },
-        { L"C:\\a.d\\b", false, false, L"b" },
-        { L"dir\\.hidden", false, false, L"" },
-        { L"x.tar.gz", false, false, L"x.tar" },
-        { L"a.d\\b", false, true, L"a" },
-        { L"a.d\\b", true, true, L"a.d\\b" },
-        { L"", false, false, L"" },
+        { L"C:\\a\\b.txt", true, false, L"b.txt" }, { L"a/b/c.dll", true, false, L"c.dll" },
+        { L"C:x.dll", true, false, L"x.dll" },      { L"dir\\", true, false, L"" },
+        { L"a\\b/c", true, false, L"b/c" },         { L"plain", true, false, L"plain" },
+        { L"C:\\a.d\\b", false, false, L"b" },      { L"dir\\.hidden", false, false, L"" },
+        { L"x.tar.gz", false, false, L"x.tar" },    { L"a.d\\b", false, true, L"a" },
+        { L"a.d\\b", true, true, L"a.d\\b" },       { L"", false, false, L"" },
     };
     for( const Case& c : cases )
     {

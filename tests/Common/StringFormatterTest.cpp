@@ -25,7 +25,7 @@ StringPtr FormatV( wchar_t* buffer, u32 length, const wchar_t* format, ... )
     va_end( arguments );
     return result;
 }
-}
+} // namespace
 
 TEST( StringFormatterTest, Conversions )
 {
@@ -128,9 +128,8 @@ TEST( StringFormatterTest, RefusedPreconditionsAreReportedAndWriteNothingOutside
     const wchar_t* bufferCheck = L"buffer != _null && length != 0 && format != _null";
     const wchar_t* argumentsCheck = L"buffer != _null && length != 0 && format != _null && arguments != _null";
     const std::wstring expected[] = {
-        ReportOf( L"format != _null", 19 ),  ReportOf( bufferCheck, 53 ),
-        ReportOf( bufferCheck, 53 ),         ReportOf( bufferCheck, 53 ),
-        ReportOf( argumentsCheck, 104 ),
+        ReportOf( L"format != _null", 19 ), ReportOf( bufferCheck, 53 ),     ReportOf( bufferCheck, 53 ),
+        ReportOf( bufferCheck, 53 ),        ReportOf( argumentsCheck, 104 ),
     };
     ASSERT_EQ( capture.mPieces.size(), 5u );
     for( size_t index = 0; index < 5; ++index )

@@ -37,7 +37,7 @@ TEST( StringPtrTest, CharacterSearches )
         { L"BANANA", L'b', false, 0, 0 },
         { L"x\u00c4", L'\u00e4', false, kNotFound, kNotFound },
         { L"", L'a', true, kNotFound, kNotFound },
-        { L"a[b", L'{', false, kNotFound, kNotFound },  // '[' + 32 is '{': only letters fold
+        { L"a[b", L'{', false, kNotFound, kNotFound }, // '[' + 32 is '{': only letters fold
     };
     for( const Case& c : cases )
     {
@@ -80,10 +80,14 @@ TEST( StringPtrTest, StartsWith )
         bool mExpected;
     };
     const Case cases[] = {
-        { L"local://x", L"LOCAL://", false, true }, { L"local://x", L"LOCAL://", true, false },
-        { L"abc", L"abc", true, true },             { L"ab", L"abc", true, false },
-        { L"abc", L"", true, false },               { L"", L"", true, false },
-        { L"http://h", L"http", true, true },       { L"", L"a", true, false },
+        { L"local://x", L"LOCAL://", false, true },
+        { L"local://x", L"LOCAL://", true, false },
+        { L"abc", L"abc", true, true },
+        { L"ab", L"abc", true, false },
+        { L"abc", L"", true, false },
+        { L"", L"", true, false },
+        { L"http://h", L"http", true, true },
+        { L"", L"a", true, false },
     };
     for( const Case& c : cases )
     {
@@ -102,10 +106,9 @@ TEST( StringPtrTest, CompareAndEquality )
         s32 mExpected;
     };
     const Case cases[] = {
-        { L"abc", L"abd", true, -1 },       { L"abd", L"abc", true, 1 },
-        { L"ab", L"abc", true, -1 },        { L"abc", L"abc", true, 0 },
-        { L"ABC", L"abc", false, 0 },       { L"abc", L"abe", false, -2 },
-        { L"ab", L"abc", false, -'c' },     { L"\uffff", L"a", true, 1 },  // units compare unsigned
+        { L"abc", L"abd", true, -1 },   { L"abd", L"abc", true, 1 },  { L"ab", L"abc", true, -1 },
+        { L"abc", L"abc", true, 0 },    { L"ABC", L"abc", false, 0 }, { L"abc", L"abe", false, -2 },
+        { L"ab", L"abc", false, -'c' }, { L"\uffff", L"a", true, 1 }, // units compare unsigned
         { L"ABC", L"abc", true, -1 },
     };
     for( const Case& c : cases )
@@ -132,9 +135,17 @@ TEST( StringPtrTest, ToHexNumber )
         u32 mExpected;
     };
     const Case cases[] = {
-        { L"1F", 31 },        { L"0x1F", 31 },          { L"0X1f", 31 },  { L"  ff", 255 },
-        { L"zz", 0 },         { L"", 0 },               { L"1F;", 31 },   { L"123456789", 0xFFFFFFFF },
-        { L"-1", 0xFFFFFFFF }, { L"+A", 10 },           { L"FFFFFFFF", 0xFFFFFFFF },
+        { L"1F", 31 },
+        { L"0x1F", 31 },
+        { L"0X1f", 31 },
+        { L"  ff", 255 },
+        { L"zz", 0 },
+        { L"", 0 },
+        { L"1F;", 31 },
+        { L"123456789", 0xFFFFFFFF },
+        { L"-1", 0xFFFFFFFF },
+        { L"+A", 10 },
+        { L"FFFFFFFF", 0xFFFFFFFF },
         { L"-10", 0xFFFFFFF0 },
     };
     for( const Case& c : cases )
@@ -148,7 +159,7 @@ TEST( StringPtrTest, CopyStringPadsAndTerminates )
     struct Case
     {
         u32 mCount;
-        std::wstring mExpected;  // the destination's first mCount + 1 units
+        std::wstring mExpected; // the destination's first mCount + 1 units
     };
     const Case cases[] = {
         { 5, std::wstring( L"abc\0\0\0", 6 ) },

@@ -37,7 +37,7 @@ public:
     NoHeap() { Memory::SetHeapLimitForTest( 0 ); }
     ~NoHeap() { Memory::SetHeapLimitForTest( Memory::kLargestBlock ); }
 };
-}
+} // namespace
 
 TEST( StringTest, Layout )
 {
@@ -57,10 +57,18 @@ TEST( StringTest, AssigningEmptyTextFreesTheBlock )
         ASSERT_EQ( value.mSize, 4u );
         switch( form )
         {
-        case 0: value.Copy( L"xyz", 0 ); break;
-        case 1: value = emptyString; break;
-        case 2: value = StringPtr( L"" ); break;
-        case 3: value = static_cast<const wchar_t*>( nullptr ); break;
+            case 0:
+                value.Copy( L"xyz", 0 );
+                break;
+            case 1:
+                value = emptyString;
+                break;
+            case 2:
+                value = StringPtr( L"" );
+                break;
+            case 3:
+                value = static_cast<const wchar_t*>( nullptr );
+                break;
         }
         ExpectEmptyWithoutBlock( value );
     }
@@ -161,8 +169,12 @@ TEST( StringTest, Remove )
         const wchar_t* mExpected;
     };
     const Case cases[] = {
-        { 1, String::kWholeText, L"a" }, { 3, 1, L"abc" }, { 0, 9, L"" },
-        { 1, 1, L"ac" },                 { 0, 0, L"abc" }, { 9, 1, L"abc" },
+        { 1, String::kWholeText, L"a" },
+        { 3, 1, L"abc" },
+        { 0, 9, L"" },
+        { 1, 1, L"ac" },
+        { 0, 0, L"abc" },
+        { 9, 1, L"abc" },
     };
     for( const Case& c : cases )
     {

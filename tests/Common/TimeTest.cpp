@@ -7,8 +7,8 @@
 TEST( TimeTest, DateTimeIsZeroedSystemTimeLayout )
 {
     DateTime zero;
-    const u16 fields[] = { zero.mYear, zero.mMonth, zero.mDayOfWeek, zero.mDay,
-                           zero.mHour, zero.mMinute, zero.mSecond, zero.mMillisecond };
+    const u16 fields[] = { zero.mYear, zero.mMonth,  zero.mDayOfWeek, zero.mDay,
+                           zero.mHour, zero.mMinute, zero.mSecond,    zero.mMillisecond };
     for( u16 field : fields )
     {
         EXPECT_EQ( field, 0 );

@@ -166,12 +166,14 @@ TEST( ValueNodeTest, SettersFillOnlyTheirOwnType )
 
 TEST( ValueNodeTest, ToIntByType )
 {
-    auto withFloat = []( float value ) {
+    auto withFloat = []( float value )
+    {
         ValueNode node( StringPtr( L"" ), ValueNode::kFloat );
         node.mValue.mFloat = value;
         return node.ToInt();
     };
-    auto withDouble = []( double value ) {
+    auto withDouble = []( double value )
+    {
         ValueNode node( StringPtr( L"" ), ValueNode::kDouble );
         node.mValue.mDouble = value;
         return node.ToInt();

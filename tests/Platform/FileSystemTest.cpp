@@ -110,7 +110,7 @@ TEST_F( FileSystemTest, SaveFileSetsTheWholeContent )
     struct Case
     {
         const wchar_t* name;
-        size_t existing;  // 0: no file before
+        size_t existing; // 0: no file before
         bool readOnly;
         const unsigned char* data;
         u32 size;
@@ -322,8 +322,7 @@ TEST_F( FileSystemTest, EnumerateEntriesRecursesWithRelativeNames )
     u32 count = 0;
     EnumerateEntries( mRoot.c_str(), &count, Collector::Add, &files, &files.mTag, true, true, L"" );
     EXPECT_EQ( count, 3u );
-    EXPECT_EQ( files.Sorted(),
-               ( std::vector<std::wstring>{ L"sub\\deep\\lowest.bin", L"sub\\low.bin", L"top.bin" } ) );
+    EXPECT_EQ( files.Sorted(), ( std::vector<std::wstring>{ L"sub\\deep\\lowest.bin", L"sub\\low.bin", L"top.bin" } ) );
     // This folder's own files come before those of any subdirectory.
     EXPECT_EQ( files.mNames.front(), L"top.bin" );
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Common/MemoryBuffer.h"
 #include "../Common/AssertCapture.h"
+#include "Common/MemoryBuffer.h"
 #include "FileTestFolder.h"
 #include "Platform/Windows.h"
 
@@ -98,7 +98,7 @@ TEST_F( FileTest, MakeDirectoryResults )
     {
         std::wstring path;
         bool result;
-        const wchar_t* made;  // a directory that exists afterwards, or null
+        const wchar_t* made; // a directory that exists afterwards, or null
     };
     const Case cases[] = {
         { L"", false, nullptr },

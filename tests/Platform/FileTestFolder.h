@@ -16,8 +16,8 @@ namespace filetest
 inline std::vector<unsigned char> ReadBytes( const std::wstring& path )
 {
     std::vector<unsigned char> bytes;
-    HANDLE handle = CreateFileW( path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr );
+    HANDLE handle = CreateFileW( path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr );
     if( handle == INVALID_HANDLE_VALUE )
     {
         return bytes;
@@ -34,11 +34,12 @@ inline std::vector<unsigned char> ReadBytes( const std::wstring& path )
 
 inline void WriteBytes( const std::wstring& path, const std::vector<unsigned char>& bytes )
 {
-    HANDLE handle = CreateFileW( path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                 nullptr );
+    HANDLE handle =
+        CreateFileW( path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr );
     ASSERT_NE( handle, INVALID_HANDLE_VALUE );
     DWORD done = 0;
-    BOOL written = bytes.empty() || WriteFile( handle, bytes.data(), static_cast<DWORD>( bytes.size() ), &done, nullptr );
+    BOOL written =
+        bytes.empty() || WriteFile( handle, bytes.data(), static_cast<DWORD>( bytes.size() ), &done, nullptr );
     CloseHandle( handle );
     ASSERT_TRUE( written );
 }
@@ -120,15 +121,9 @@ protected:
         ASSERT_TRUE( CreateDirectoryW( mRoot.c_str(), nullptr ) );
     }
 
-    void TearDown() override
-    {
-        RemoveTree( mRoot );
-    }
+    void TearDown() override { RemoveTree( mRoot ); }
 
-    std::wstring Path( const std::wstring& relative ) const
-    {
-        return mRoot + L"\\" + relative;
-    }
+    std::wstring Path( const std::wstring& relative ) const { return mRoot + L"\\" + relative; }
 
     std::wstring mRoot;
 };

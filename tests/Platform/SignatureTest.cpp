@@ -67,10 +67,8 @@ TEST( VerifyFileSignature, AnswersEachKindOfFile )
         bool mNeedsTrustedRoot;
     };
     const Case cases[] = {
-        { "signed.dll", SignatureStatus::Trusted, true },
-        { "altered.dll", SignatureStatus::NotTrusted, false },
-        { "unsigned.dll", SignatureStatus::NotSigned, false },
-        { "untrusted.dll", SignatureStatus::NotTrusted, false },
+        { "signed.dll", SignatureStatus::Trusted, true },      { "altered.dll", SignatureStatus::NotTrusted, false },
+        { "unsigned.dll", SignatureStatus::NotSigned, false }, { "untrusted.dll", SignatureStatus::NotTrusted, false },
         { "missing.dll", SignatureStatus::NotTrusted, false },
     };
     for( const Case& c : cases )

@@ -91,16 +91,13 @@ TEST( GetLanguageCode, MapsPrimaryLanguagesToProductCodes )
         s32 mCode;
     };
     const Case cases[] = {
-        { 0x0804, 2 },  // Chinese, PRC
-        { 0x0404, 3 },  // Chinese, Taiwan
-        { 0x0C04, 3 },  // Chinese, Hong Kong
-        { 0x1004, 3 },  // Chinese, Singapore
-        { 0x0409, 1 }, { 0x0809, 1 }, { 0x0C09, 1 },
-        { 0x0411, 4 }, { 0x0412, 5 },
-        { 0x043E, 6 }, { 0x083E, 6 },
-        { 0x0416, 7 }, { 0x0816, 7 },
-        { 0x041E, 8 }, { 0x041F, 9 }, { 0x042A, 10 },
-        { 0x0407, 0 }, { 0x040C, 0 }, { 0x0000, 0 },
+        { 0x0804, 2 }, // Chinese, PRC
+        { 0x0404, 3 }, // Chinese, Taiwan
+        { 0x0C04, 3 }, // Chinese, Hong Kong
+        { 0x1004, 3 }, // Chinese, Singapore
+        { 0x0409, 1 }, { 0x0809, 1 },  { 0x0C09, 1 }, { 0x0411, 4 }, { 0x0412, 5 },
+        { 0x043E, 6 }, { 0x083E, 6 },  { 0x0416, 7 }, { 0x0816, 7 }, { 0x041E, 8 },
+        { 0x041F, 9 }, { 0x042A, 10 }, { 0x0407, 0 }, { 0x040C, 0 }, { 0x0000, 0 },
     };
     for( const Case& c : cases )
     {
@@ -121,7 +118,8 @@ TEST( Module, LoadsLibraryAndFindsItsExport )
     HMODULE module = OpenModule( fixtures::FixtureLibrary().c_str(), false );
     ASSERT_NE( module, nullptr );
     typedef int ( *AnswerFunc )();
-    AnswerFunc answer = reinterpret_cast<AnswerFunc>( reinterpret_cast<void*>( GetModuleFunction( module, "FixtureAnswer" ) ) );
+    AnswerFunc answer =
+        reinterpret_cast<AnswerFunc>( reinterpret_cast<void*>( GetModuleFunction( module, "FixtureAnswer" ) ) );
     ASSERT_NE( answer, nullptr );
     EXPECT_EQ( answer(), 4711 );
     EXPECT_EQ( GetModuleFunction( module, "NoSuchExport" ), nullptr );
@@ -154,7 +152,7 @@ TEST( Environment, ReadsTextOnlyWhenDefinedNonEmptyAndFitting )
     struct Case
     {
         const wchar_t* mName;
-        std::wstring mValue;  // empty: set to ""
+        std::wstring mValue; // empty: set to ""
         bool mDefine;
         bool mFound;
     };
@@ -194,24 +192,20 @@ TEST( Environment, ReadsNumbersAsHexadecimal )
 {
     struct Case
     {
-        const wchar_t* mText;  // null: undefined
+        const wchar_t* mText; // null: undefined
         bool mFound;
         u32 mValue;
     };
     const Case cases[] = {
-        { L"1f", true, 31 },
-        { L"0x10", true, 16 },
-        { L"10", true, 16 },
-        { L"FF zz", true, 255 },
-        { L"xyz", true, 0 },
-        { L"", false, 7 },
-        { nullptr, false, 7 },
+        { L"1f", true, 31 }, { L"0x10", true, 16 }, { L"10", true, 16 },   { L"FF zz", true, 255 },
+        { L"xyz", true, 0 }, { L"", false, 7 },     { nullptr, false, 7 },
     };
     for( const Case& c : cases )
     {
         SetEnvironmentVariableW( L"SystemTestNumber", c.mText );
         u32 value = 7;
-        EXPECT_EQ( GetEnvironmentNumber( L"SystemTestNumber", value ), c.mFound ) << ( c.mText ? c.mText : L"(undefined)" );
+        EXPECT_EQ( GetEnvironmentNumber( L"SystemTestNumber", value ), c.mFound )
+            << ( c.mText ? c.mText : L"(undefined)" );
         EXPECT_EQ( value, c.mValue ) << ( c.mText ? c.mText : L"(undefined)" );
     }
     SetEnvironmentVariableW( L"SystemTestNumber", nullptr );
@@ -378,8 +372,8 @@ protected:
         windowClass.hInstance = GetModuleHandleW( nullptr );
         windowClass.lpszClassName = L"SystemTestWindow";
         RegisterClassW( &windowClass );
-        mWindow = CreateWindowExW( 0, L"SystemTestWindow", L"", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr,
-                                   nullptr, GetModuleHandleW( nullptr ), nullptr );
+        mWindow = CreateWindowExW( 0, L"SystemTestWindow", L"", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr,
+                                   GetModuleHandleW( nullptr ), nullptr );
         ASSERT_NE( mWindow, nullptr );
         SetWindowLongPtrW( mWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>( &mReceived ) );
     }
@@ -432,8 +426,8 @@ TEST_F( TestWindow, QueriesOfParentPlacementAndInvalidWindows )
     EXPECT_FALSE( IsWindowMinimized( mWindow ) );
     // Made minimized rather than shown minimized: Wine waits for the X
     // server's answer when a shown window is minimized.
-    HWND minimized = CreateWindowExW( 0, L"SystemTestWindow", L"", WS_OVERLAPPEDWINDOW | WS_MINIMIZE, 0, 0, 300,
-                                      200, nullptr, nullptr, GetModuleHandleW( nullptr ), nullptr );
+    HWND minimized = CreateWindowExW( 0, L"SystemTestWindow", L"", WS_OVERLAPPEDWINDOW | WS_MINIMIZE, 0, 0, 300, 200,
+                                      nullptr, nullptr, GetModuleHandleW( nullptr ), nullptr );
     ASSERT_NE( minimized, nullptr );
     EXPECT_TRUE( IsWindowMinimized( minimized ) );
     DestroyWindow( minimized );

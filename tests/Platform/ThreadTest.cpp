@@ -68,7 +68,7 @@ struct Record
     std::atomic<int> mRuns{ 0 };
     std::atomic<int> mOnceRuns{ 0 };
     std::atomic<bool> mSlept{ false };
-    std::vector<std::string> mOrder;  // written by the worker only
+    std::vector<std::string> mOrder; // written by the worker only
     u32 mQueuedAtRun = 0xFFFFFFFF;
     HANDLE mEvent;
 };

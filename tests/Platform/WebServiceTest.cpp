@@ -28,8 +28,7 @@ constexpr DWORD kWaitMs = 15000;
 class LineCapture
 {
 public:
-    LineCapture()
-        : mSaved( Log::mConfig )
+    LineCapture() : mSaved( Log::mConfig )
     {
         Log::mConfig.mLogCallback = &Receive;
         Log::mConfig.mLogUserData = this;
@@ -115,14 +114,17 @@ protected:
     void Start( const std::string& path, CURL* session = _null, u32 rangeStart = 0, u32 rangeEnd = kOpenEnd,
                 const wchar_t* cookie = L"" )
     {
-        mWorker.reset( WebService::Download( mServer.Url( path ).c_str(), &mTarget, 0, &mProgress, rangeStart,
-                                             rangeEnd, session, cookie ) );
+        mWorker.reset( WebService::Download( mServer.Url( path ).c_str(), &mTarget, 0, &mProgress, rangeStart, rangeEnd,
+                                             session, cookie ) );
         ASSERT_NE( mWorker, nullptr );
     }
 
     float Progress() const { return WebService::ReadProgress( &mProgress ); }
 
-    bool WaitForCompletion() { return WaitFor( [this] { return Progress() == 1.0f; } ); }
+    bool WaitForCompletion()
+    {
+        return WaitFor( [this] { return Progress() == 1.0f; } );
+    }
 
     bool WaitForRequests( size_t count )
     {
@@ -357,9 +359,9 @@ TEST_F( WebServiceTest, RangeCookieAndSynchronousMode )
     EXPECT_EQ( Bytes( mTarget ), HttpTestServer::Pattern( 0, 100 ) );
 
     // An end of 0 asks for the whole resource; 0xFFFFFFFF means no time limit.
-    EXPECT_EQ( WebService::Download( mServer.Url( "/file/5000" ).c_str(), &mTarget, 0xFFFFFFFF, &mProgress, 0, 0,
-                                     _null, L"" ),
-               nullptr );
+    EXPECT_EQ(
+        WebService::Download( mServer.Url( "/file/5000" ).c_str(), &mTarget, 0xFFFFFFFF, &mProgress, 0, 0, _null, L"" ),
+        nullptr );
     EXPECT_EQ( Bytes( mTarget ), HttpTestServer::Pattern( 0, 5000 ) );
 
     const std::vector<LoggedRequest> requests = mServer.Requests();
@@ -394,8 +396,8 @@ TEST_F( WebServiceTest, FinishLineOnlyForHandlesMadeForOneAttempt )
     EXPECT_NE( lines[0].find( remote ), std::wstring::npos ) << lines[0];
 
     mSession = WebService::CreateSession( false );
-    WebService::Download( mServer.Url( "/file/10" ).c_str(), &mTarget, kSynchronous, &mProgress, 0, kOpenEnd,
-                          mSession, L"" );
+    WebService::Download( mServer.Url( "/file/10" ).c_str(), &mTarget, kSynchronous, &mProgress, 0, kOpenEnd, mSession,
+                          L"" );
     EXPECT_EQ( mLog.Lines( L"[WS] Web download finish : " ).size(), 1u );
 
     // No answer at all: port 1 of the loopback has no server.
@@ -420,9 +422,9 @@ TEST( WebRequestTest, ProgressStaysBelowOneUntilTheEnd )
     std::memcpy( &ceiling, &ceilingBits, sizeof( ceiling ) );
     const Case cases[] = {
         { 0, 200.0, 50.0, 0.25f },
-        { 100, 100.0, 0.0, 0.5f },        // bytes from earlier attempts count
-        { 0, 100.0, 100.0, ceiling },     // everything received, not yet appended
-        { 0, 0.0, 0.0, 0.75f },           // unknown total: unchanged
+        { 100, 100.0, 0.0, 0.5f },    // bytes from earlier attempts count
+        { 0, 100.0, 100.0, ceiling }, // everything received, not yet appended
+        { 0, 0.0, 0.0, 0.75f },       // unknown total: unchanged
     };
     for( const Case& c : cases )
     {
@@ -436,4 +438,4 @@ TEST( WebRequestTest, ProgressStaysBelowOneUntilTheEnd )
     }
 }
 
-}
+} // namespace

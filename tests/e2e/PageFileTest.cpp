@@ -5,7 +5,7 @@
 
 namespace
 {
-typedef std::vector< std::pair< std::wstring, std::wstring > > Params;
+typedef std::vector<std::pair<std::wstring, std::wstring>> Params;
 
 TEST( PageFileTest, ReadsTheObjectAndItsParameters )
 {
@@ -20,17 +20,26 @@ TEST( PageFileTest, ReadsTheObjectAndItsParameters )
     const Case cases[] = {
         { L"<object classid=\"clsid:{11111111-2222-3333-4444-555555555555}\" width=\"10\" height=\"20\">"
           L"<param name=\"a\" value=\"1\"><param name='b' value='x &amp; y &#65;&#x42;'></object>",
-          L"{11111111-2222-3333-4444-555555555555}", 10, 20, { { L"a", L"1" }, { L"b", L"x & y AB" } } },
+          L"{11111111-2222-3333-4444-555555555555}",
+          10,
+          20,
+          { { L"a", L"1" }, { L"b", L"x & y AB" } } },
         // Unquoted values, upper-case names, a class identifier without braces, no size.
         { L"<OBJECT CLASSID=CLSID:11111111-2222-3333-4444-555555555555><PARAM NAME=game VALUE=demo></OBJECT>",
-          L"{11111111-2222-3333-4444-555555555555}", 400, 300, { { L"game", L"demo" } } },
+          L"{11111111-2222-3333-4444-555555555555}",
+          400,
+          300,
+          { { L"game", L"demo" } } },
         // Params outside the object and in comments are not the object's; an empty value stays.
         { L"<param name=\"early\" value=\"no\"><!-- <object classid=\"clsid:{0}\"> -->"
           L"<object classid=\"clsid:{11111111-2222-3333-4444-555555555555}\"><param name=\"liburl\" value=\"\">"
           L"<param value=\"nameless\"></object><param name=\"late\" value=\"no\">",
-          L"{11111111-2222-3333-4444-555555555555}", 400, 300, { { L"liburl", L"" } } },
+          L"{11111111-2222-3333-4444-555555555555}",
+          400,
+          300,
+          { { L"liburl", L"" } } },
     };
-    for ( const Case& c : cases )
+    for( const Case& c : cases )
     {
         PageObject object;
         std::wstring error;
@@ -46,7 +55,7 @@ TEST( PageFileTest, RefusesPagesWithoutAClassIdentifier )
 {
     const wchar_t* pages[] = { L"", L"<html><body>no control</body></html>", L"<object data=\"x.swf\"></object>",
                                L"<object classid=\"java:Applet.class\"></object>" };
-    for ( const wchar_t* page : pages )
+    for( const wchar_t* page : pages )
     {
         PageObject object;
         std::wstring error;
@@ -59,7 +68,7 @@ TEST( PageSiteTest, ContainerMonikerNamesThePageURL )
 {
     ASSERT_EQ( S_OK, OleInitialize( nullptr ) );
     const wchar_t* urls[] = { L"http://127.0.0.1:8080/games/page.html?x=1", L"file:///Z:/tmp/page.html" };
-    for ( const wchar_t* url : urls )
+    for( const wchar_t* url : urls )
     {
         PageFrame* frame = new PageFrame( nullptr );
         RECT position = { 0, 0, 10, 10 };
@@ -72,7 +81,7 @@ TEST( PageSiteTest, ContainerMonikerNamesThePageURL )
         CoTaskMemFree( name );
         moniker->Release();
         EXPECT_EQ( E_FAIL, site->GetMoniker( OLEGETMONIKER_TEMPFORUSER, OLEWHICHMK_OBJREL, &moniker ) );
-        void* service = reinterpret_cast< void* >( 1 );
+        void* service = reinterpret_cast<void*>( 1 );
         EXPECT_EQ( E_NOINTERFACE, site->QueryService( IID_IUnknown, IID_IUnknown, &service ) );
         EXPECT_EQ( nullptr, service );
         EXPECT_EQ( 0u, site->Release() );

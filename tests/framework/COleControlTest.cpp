@@ -11,7 +11,7 @@ namespace
 class COleControlTest : public FrameworkFixture
 {
 protected:
-    PageObject TestPage( std::vector< std::pair< std::wstring, std::wstring > > params = {} )
+    PageObject TestPage( std::vector<std::pair<std::wstring, std::wstring>> params = {} )
     {
         PageObject page;
         page.mClassID = TEST_CONTROL_CLSID_TEXT;
@@ -24,26 +24,37 @@ protected:
 
 TEST_F( COleControlTest, EveryInterfaceSharesOneIdentityAndCount )
 {
-    IUnknown* control = Create< IUnknown >( IID_IUnknown );
+    IUnknown* control = Create<IUnknown>( IID_IUnknown );
     ASSERT_NE( nullptr, control );
-    const IID* interfaces[] = { &IID_IOleObject, &IID_IOleInPlaceObject, &IID_IOleInPlaceActiveObject,
-                                &IID_IOleWindow, &IID_IOleControl, &IID_IPersist, &IID_IPersistPropertyBag,
-                                &IID_IPersistStreamInit, &IID_IViewObject, &IID_IViewObject2, &IID_IDispatch,
-                                &IID_IProvideClassInfo, &IID_ISpecifyPropertyPages, &IID_IConnectionPointContainer,
-                                &IID_IObjectSafety, &kTestDispatchID };
-    for ( const IID* iid : interfaces )
+    const IID* interfaces[] = { &IID_IOleObject,
+                                &IID_IOleInPlaceObject,
+                                &IID_IOleInPlaceActiveObject,
+                                &IID_IOleWindow,
+                                &IID_IOleControl,
+                                &IID_IPersist,
+                                &IID_IPersistPropertyBag,
+                                &IID_IPersistStreamInit,
+                                &IID_IViewObject,
+                                &IID_IViewObject2,
+                                &IID_IDispatch,
+                                &IID_IProvideClassInfo,
+                                &IID_ISpecifyPropertyPages,
+                                &IID_IConnectionPointContainer,
+                                &IID_IObjectSafety,
+                                &kTestDispatchID };
+    for( const IID* iid : interfaces )
     {
         IUnknown* part = nullptr;
-        ASSERT_EQ( S_OK, control->QueryInterface( *iid, reinterpret_cast< void** >( &part ) ) );
+        ASSERT_EQ( S_OK, control->QueryInterface( *iid, reinterpret_cast<void**>( &part ) ) );
         IUnknown* identity = nullptr;
-        ASSERT_EQ( S_OK, part->QueryInterface( IID_IUnknown, reinterpret_cast< void** >( &identity ) ) );
+        ASSERT_EQ( S_OK, part->QueryInterface( IID_IUnknown, reinterpret_cast<void**>( &identity ) ) );
         EXPECT_EQ( control, identity );
         EXPECT_EQ( 3u, CountOf( part ) );
         identity->Release();
         part->Release();
     }
-    IUnknown* missing = reinterpret_cast< IUnknown* >( 1 );
-    EXPECT_EQ( E_NOINTERFACE, control->QueryInterface( IID_IOleLink, reinterpret_cast< void** >( &missing ) ) );
+    IUnknown* missing = reinterpret_cast<IUnknown*>( 1 );
+    EXPECT_EQ( E_NOINTERFACE, control->QueryInterface( IID_IOleLink, reinterpret_cast<void**>( &missing ) ) );
     EXPECT_EQ( nullptr, missing );
     EXPECT_EQ( 1, State()->mLiveControls );
     EXPECT_EQ( 0u, control->Release() );
@@ -85,8 +96,10 @@ TEST_F( COleControlTest, ActivatesInPlaceInItsOwnWindowAndGivesEverythingBack )
         WPARAM key;
         bool taken;
     };
-    const Case cases[] = { { WM_KEYDOWN, VK_TAB, true }, { WM_KEYDOWN, VK_RETURN, false }, { WM_KEYUP, VK_TAB, false } };
-    for ( const Case& c : cases )
+    const Case cases[] = { { WM_KEYDOWN, VK_TAB, true },
+                           { WM_KEYDOWN, VK_RETURN, false },
+                           { WM_KEYUP, VK_TAB, false } };
+    for( const Case& c : cases )
     {
         MSG message = { window, c.message, c.key, 0, 0, { 0, 0 } };
         EXPECT_EQ( c.taken, host.PreTranslate( message ) ) << c.message << " " << c.key;
@@ -116,7 +129,7 @@ TEST_F( COleControlTest, FailedWindowCreationFailsActivationWithoutLeaks )
 
 TEST_F( COleControlTest, DispatchAndClassInfoComeFromTheTypeLibrary )
 {
-    IDispatch* dispatch = Create< IDispatch >( IID_IDispatch );
+    IDispatch* dispatch = Create<IDispatch>( IID_IDispatch );
     ASSERT_NE( nullptr, dispatch );
     UINT count = 0;
     EXPECT_EQ( S_OK, dispatch->GetTypeInfoCount( &count ) );
@@ -131,7 +144,7 @@ TEST_F( COleControlTest, DispatchAndClassInfoComeFromTheTypeLibrary )
     typeInfo->Release();
 
     IProvideClassInfo* classInfo = nullptr;
-    ASSERT_EQ( S_OK, dispatch->QueryInterface( IID_IProvideClassInfo, reinterpret_cast< void** >( &classInfo ) ) );
+    ASSERT_EQ( S_OK, dispatch->QueryInterface( IID_IProvideClassInfo, reinterpret_cast<void**>( &classInfo ) ) );
     ASSERT_EQ( S_OK, classInfo->GetClassInfo( &typeInfo ) );
     ASSERT_EQ( S_OK, typeInfo->GetTypeAttr( &attributes ) );
     EXPECT_TRUE( IsEqualGUID( kTestControlID, attributes->guid ) );
@@ -140,39 +153,39 @@ TEST_F( COleControlTest, DispatchAndClassInfoComeFromTheTypeLibrary )
     typeInfo->Release();
     classInfo->Release();
 
-    LPOLESTR name = const_cast< LPOLESTR >( L"anything" );
+    LPOLESTR name = const_cast<LPOLESTR>( L"anything" );
     DISPID id = 0;
     EXPECT_EQ( DISP_E_UNKNOWNNAME, dispatch->GetIDsOfNames( IID_NULL, &name, 1, 0, &id ) );
     EXPECT_EQ( DISPID_UNKNOWN, id );
     DISPPARAMS none = { nullptr, nullptr, 0, 0 };
-    EXPECT_EQ( DISP_E_MEMBERNOTFOUND, dispatch->Invoke( 1, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr,
-                                                        nullptr ) );
+    EXPECT_EQ( DISP_E_MEMBERNOTFOUND,
+               dispatch->Invoke( 1, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr ) );
     EXPECT_EQ( 0u, dispatch->Release() );
 }
 
 TEST_F( COleControlTest, ObjectAnswersTypeNameStatusAndPages )
 {
-    IOleObject* control = Create< IOleObject >( IID_IOleObject );
+    IOleObject* control = Create<IOleObject>( IID_IOleObject );
     ASSERT_NE( nullptr, control );
     DWORD status = 0;
     EXPECT_EQ( S_OK, control->GetMiscStatus( DVASPECT_CONTENT, &status ) );
-    EXPECT_EQ( static_cast< DWORD >( TEST_CONTROL_MISC_STATUS ), status );
+    EXPECT_EQ( static_cast<DWORD>( TEST_CONTROL_MISC_STATUS ), status );
     LPOLESTR typeName = nullptr;
     ASSERT_EQ( S_OK, control->GetUserType( USERCLASSTYPE_FULL, &typeName ) );
     EXPECT_STREQ( L"Framework Test Control", typeName );
     CoTaskMemFree( typeName );
 
     ISpecifyPropertyPages* specify = nullptr;
-    ASSERT_EQ( S_OK, control->QueryInterface( IID_ISpecifyPropertyPages, reinterpret_cast< void** >( &specify ) ) );
+    ASSERT_EQ( S_OK, control->QueryInterface( IID_ISpecifyPropertyPages, reinterpret_cast<void**>( &specify ) ) );
     CAUUID pages = { 0, nullptr };
     ASSERT_EQ( S_OK, specify->GetPages( &pages ) );
     ASSERT_EQ( 1u, pages.cElems );
-    EXPECT_TRUE( IsEqualGUID( kTestPageID, pages.pElems[ 0 ] ) );
+    EXPECT_TRUE( IsEqualGUID( kTestPageID, pages.pElems[0] ) );
     CoTaskMemFree( pages.pElems );
     specify->Release();
 
     IConnectionPointContainer* points = nullptr;
-    ASSERT_EQ( S_OK, control->QueryInterface( IID_IConnectionPointContainer, reinterpret_cast< void** >( &points ) ) );
+    ASSERT_EQ( S_OK, control->QueryInterface( IID_IConnectionPointContainer, reinterpret_cast<void**>( &points ) ) );
     IConnectionPoint* point = nullptr;
     EXPECT_EQ( CONNECT_E_NOCONNECTION, points->FindConnectionPoint( kTestEventsID, &point ) );
     points->Release();

@@ -5,11 +5,12 @@ namespace
 class COleObjectFactoryTest : public FrameworkFixture
 {
 protected:
-    template < typename Function > Function Export( const char* name )
+    template <typename Function>
+    Function Export( const char* name )
     {
         Factory();
-        return reinterpret_cast< Function >(
-            reinterpret_cast< void* >( GetProcAddress( GetModuleHandleW( L"FrameworkTestControl.dll" ), name ) ) );
+        return reinterpret_cast<Function>(
+            reinterpret_cast<void*>( GetProcAddress( GetModuleHandleW( L"FrameworkTestControl.dll" ), name ) ) );
     }
 };
 
@@ -18,20 +19,22 @@ typedef HRESULT( STDAPICALLTYPE* CanUnloadFunction )();
 
 TEST_F( COleObjectFactoryTest, FindsOnlyTheModulesClasses )
 {
-    auto getClassObject = Export< GetClassObjectFunction >( "DllGetClassObject" );
+    auto getClassObject = Export<GetClassObjectFunction>( "DllGetClassObject" );
     ASSERT_NE( nullptr, getClassObject );
     struct Case
     {
         const CLSID* clsid;
         HRESULT expected;
     };
-    const Case cases[] = { { &kTestControlID, S_OK }, { &kTestPageID, S_OK },
-                           { &kTestLibraryID, CLASS_E_CLASSNOTAVAILABLE }, { &CLSID_NULL, CLASS_E_CLASSNOTAVAILABLE } };
-    for ( const Case& c : cases )
+    const Case cases[] = { { &kTestControlID, S_OK },
+                           { &kTestPageID, S_OK },
+                           { &kTestLibraryID, CLASS_E_CLASSNOTAVAILABLE },
+                           { &CLSID_NULL, CLASS_E_CLASSNOTAVAILABLE } };
+    for( const Case& c : cases )
     {
-        IClassFactory* factory = reinterpret_cast< IClassFactory* >( 1 );
-        EXPECT_EQ( c.expected, getClassObject( *c.clsid, IID_IClassFactory, reinterpret_cast< void** >( &factory ) ) );
-        if ( SUCCEEDED( c.expected ) )
+        IClassFactory* factory = reinterpret_cast<IClassFactory*>( 1 );
+        EXPECT_EQ( c.expected, getClassObject( *c.clsid, IID_IClassFactory, reinterpret_cast<void**>( &factory ) ) );
+        if( SUCCEEDED( c.expected ) )
         {
             factory->Release();
         }
@@ -47,19 +50,20 @@ TEST_F( COleObjectFactoryTest, RefusesAggregationAndMissingInterfacesWithoutLeav
     IClassFactory* factory = Factory();
     ASSERT_NE( nullptr, factory );
     IUnknown* object = nullptr;
-    IUnknown* outer = reinterpret_cast< IUnknown* >( factory );
-    EXPECT_EQ( CLASS_E_NOAGGREGATION, factory->CreateInstance( outer, IID_IUnknown, reinterpret_cast< void** >( &object ) ) );
-    EXPECT_EQ( E_NOINTERFACE, factory->CreateInstance( nullptr, IID_IOleLink, reinterpret_cast< void** >( &object ) ) );
+    IUnknown* outer = reinterpret_cast<IUnknown*>( factory );
+    EXPECT_EQ( CLASS_E_NOAGGREGATION,
+               factory->CreateInstance( outer, IID_IUnknown, reinterpret_cast<void**>( &object ) ) );
+    EXPECT_EQ( E_NOINTERFACE, factory->CreateInstance( nullptr, IID_IOleLink, reinterpret_cast<void**>( &object ) ) );
     EXPECT_EQ( nullptr, object );
     EXPECT_EQ( 0, State()->mLiveControls );
 }
 
 TEST_F( COleObjectFactoryTest, ModuleCanUnloadOnlyWhenNothingLives )
 {
-    auto canUnload = Export< CanUnloadFunction >( "DllCanUnloadNow" );
+    auto canUnload = Export<CanUnloadFunction>( "DllCanUnloadNow" );
     ASSERT_NE( nullptr, canUnload );
     EXPECT_EQ( S_OK, canUnload() );
-    IUnknown* control = Create< IUnknown >( IID_IUnknown );
+    IUnknown* control = Create<IUnknown>( IID_IUnknown );
     ASSERT_NE( nullptr, control );
     EXPECT_EQ( S_FALSE, canUnload() );
     control->Release();

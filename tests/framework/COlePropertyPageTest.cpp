@@ -10,11 +10,11 @@ class COlePropertyPageTest : public FrameworkFixture
 
 TEST_F( COlePropertyPageTest, ShowsAnEmptyCaptionedPageAndGivesTheObjectsBack )
 {
-    IUnknown* control = Create< IUnknown >( IID_IUnknown );
+    IUnknown* control = Create<IUnknown>( IID_IUnknown );
     ASSERT_NE( nullptr, control );
     IPropertyPage* page = nullptr;
     ASSERT_EQ( S_OK, CoCreateInstance( kTestPageID, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage,
-                                       reinterpret_cast< void** >( &page ) ) );
+                                       reinterpret_cast<void**>( &page ) ) );
     PROPPAGEINFO info = {};
     ASSERT_EQ( S_OK, page->GetPageInfo( &info ) );
     EXPECT_STREQ( L"General", info.pszTitle );

@@ -6,7 +6,7 @@
 
 namespace
 {
-typedef std::vector< std::pair< std::wstring, std::wstring > > Params;
+typedef std::vector<std::pair<std::wstring, std::wstring>> Params;
 
 class CPropExchangeTest : public FrameworkFixture
 {
@@ -14,7 +14,7 @@ protected:
     // Loads a new control from params; the caller releases it.
     IPersistPropertyBag* LoadFrom( const Params& params, HRESULT expected = S_OK )
     {
-        IPersistPropertyBag* control = Create< IPersistPropertyBag >( IID_IPersistPropertyBag );
+        IPersistPropertyBag* control = Create<IPersistPropertyBag>( IID_IPersistPropertyBag );
         PagePropertyBag* bag = new PagePropertyBag( params );
         EXPECT_EQ( expected, control->Load( bag, nullptr ) );
         EXPECT_EQ( 1u, bag->GetReferenceCount() );
@@ -39,7 +39,7 @@ TEST_F( CPropExchangeTest, LoadsPropertiesFromTheBag )
         { { { L"count", L"many" }, { L"text", L"" } }, L"", 0 },
         { { { L"text", L"a&b \u00fc\u4e2d" } }, L"a&b \u00fc\u4e2d", 0 },
     };
-    for ( const Case& c : cases )
+    for( const Case& c : cases )
     {
         IPersistPropertyBag* control = LoadFrom( c.params );
         EXPECT_EQ( c.text, std::wstring( State()->mText ) );
@@ -59,7 +59,7 @@ TEST_F( CPropExchangeTest, SavesPropertiesIntoTheBag )
         const wchar_t* value;
     };
     const Case cases[] = { { L"text", L"kept" }, { L"count", L"5" }, { L"_Version", L"65536" } };
-    for ( const Case& c : cases )
+    for( const Case& c : cases )
     {
         const std::wstring* value = bag->Find( c.name );
         ASSERT_NE( nullptr, value ) << c.name;
@@ -75,7 +75,7 @@ TEST_F( CPropExchangeTest, StreamRoundTripRestoresEveryProperty )
 {
     IPersistPropertyBag* source = LoadFrom( { { L"text", L"round \u00fc trip" }, { L"count", L"-123456" } } );
     IPersistStreamInit* saver = nullptr;
-    ASSERT_EQ( S_OK, source->QueryInterface( IID_IPersistStreamInit, reinterpret_cast< void** >( &saver ) ) );
+    ASSERT_EQ( S_OK, source->QueryInterface( IID_IPersistStreamInit, reinterpret_cast<void**>( &saver ) ) );
     IStream* stream = nullptr;
     ASSERT_EQ( S_OK, CreateStreamOnHGlobal( nullptr, TRUE, &stream ) );
     EXPECT_EQ( S_OK, saver->Save( stream, TRUE ) );
@@ -84,8 +84,8 @@ TEST_F( CPropExchangeTest, StreamRoundTripRestoresEveryProperty )
 
     LARGE_INTEGER start = {};
     stream->Seek( start, STREAM_SEEK_SET, nullptr );
-    IPersistStreamInit* loader = Create< IPersistStreamInit >( IID_IPersistStreamInit );
-    State()->mText[ 0 ] = 0;
+    IPersistStreamInit* loader = Create<IPersistStreamInit>( IID_IPersistStreamInit );
+    State()->mText[0] = 0;
     State()->mCount = 0;
     EXPECT_EQ( S_OK, loader->Load( stream ) );
     EXPECT_EQ( std::wstring( L"round \u00fc trip" ), std::wstring( State()->mText ) );
@@ -104,14 +104,14 @@ TEST_F( CPropExchangeTest, DamagedStreamsAreRefusedBeforeTheControlSeesThem )
     };
     // A foreign block, a count with nothing behind it, a name running past the end.
     const Case cases[] = { { "XXXX\1\0\0\0", 8 }, { "CFPX\2\0\0\0", 8 }, { "CFPX\1\0\0\0\xff\0\0\0a\0", 14 } };
-    for ( const Case& c : cases )
+    for( const Case& c : cases )
     {
         IStream* stream = nullptr;
         ASSERT_EQ( S_OK, CreateStreamOnHGlobal( nullptr, TRUE, &stream ) );
         stream->Write( c.bytes, c.size, nullptr );
         LARGE_INTEGER start = {};
         stream->Seek( start, STREAM_SEEK_SET, nullptr );
-        IPersistStreamInit* loader = Create< IPersistStreamInit >( IID_IPersistStreamInit );
+        IPersistStreamInit* loader = Create<IPersistStreamInit>( IID_IPersistStreamInit );
         LONG exchanges = State()->mExchangeCalls;
         EXPECT_TRUE( FAILED( loader->Load( stream ) ) );
         EXPECT_EQ( exchanges, State()->mExchangeCalls );
@@ -122,7 +122,7 @@ TEST_F( CPropExchangeTest, DamagedStreamsAreRefusedBeforeTheControlSeesThem )
 
 TEST_F( CPropExchangeTest, InitNewExchangesWithoutLoadingAnything )
 {
-    IPersistStreamInit* control = Create< IPersistStreamInit >( IID_IPersistStreamInit );
+    IPersistStreamInit* control = Create<IPersistStreamInit>( IID_IPersistStreamInit );
     LONG exchanges = State()->mExchangeCalls;
     EXPECT_EQ( S_OK, control->InitNew() );
     EXPECT_EQ( exchanges + 1, State()->mExchangeCalls );

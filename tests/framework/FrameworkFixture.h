@@ -18,7 +18,7 @@ protected:
 
     void TearDown() override
     {
-        if ( mFactory != nullptr )
+        if( mFactory != nullptr )
             mFactory->Release();
         OleUninitialize();
     }
@@ -26,10 +26,10 @@ protected:
     // Loads the DLL through COM (as a container does) and keeps its factory.
     IClassFactory* Factory()
     {
-        if ( mFactory == nullptr )
+        if( mFactory == nullptr )
         {
             EXPECT_EQ( S_OK, CoGetClassObject( kTestControlID, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory,
-                                               reinterpret_cast< void** >( &mFactory ) ) );
+                                               reinterpret_cast<void**>( &mFactory ) ) );
         }
         return mFactory;
     }
@@ -38,20 +38,22 @@ protected:
     {
         Factory();
         HMODULE module = GetModuleHandleW( L"FrameworkTestControl.dll" );
-        auto function = reinterpret_cast< FrameworkTestStateFunction >(
-            reinterpret_cast< void* >( GetProcAddress( module, "FrameworkTestState" ) ) );
+        auto function = reinterpret_cast<FrameworkTestStateFunction>(
+            reinterpret_cast<void*>( GetProcAddress( module, "FrameworkTestState" ) ) );
         return function ? function() : nullptr;
     }
 
-    template < typename Interface > Interface* Create( REFIID iid )
+    template <typename Interface>
+    Interface* Create( REFIID iid )
     {
         Interface* object = nullptr;
         EXPECT_EQ( S_OK, CoCreateInstance( kTestControlID, nullptr, CLSCTX_INPROC_SERVER, iid,
-                                           reinterpret_cast< void** >( &object ) ) );
+                                           reinterpret_cast<void**>( &object ) ) );
         return object;
     }
 
-    template < typename Interface > static ULONG CountOf( Interface* object )
+    template <typename Interface>
+    static ULONG CountOf( Interface* object )
     {
         object->AddRef();
         return object->Release();

@@ -12,31 +12,31 @@ protected:
     {
         FrameworkFixture::SetUp();
         mModule = LoadLibraryW( L"FrameworkTestControl.dll" );
-        if ( mModule == nullptr )
+        if( mModule == nullptr )
         {
             // Not on the search path: take the path that registration recorded.
-            wchar_t path[ MAX_PATH ] = {};
+            wchar_t path[MAX_PATH] = {};
             DWORD size = sizeof path;
             RegGetValueW( HKEY_CLASSES_ROOT, L"CLSID\\" TEST_CONTROL_CLSID_TEXT L"\\InprocServer32", nullptr,
                           RRF_RT_REG_SZ, nullptr, path, &size );
             mModule = LoadLibraryW( path );
         }
         ASSERT_NE( nullptr, mModule );
-        mRegister = reinterpret_cast< RegisterFunction >(
-            reinterpret_cast< void* >( GetProcAddress( mModule, "DllRegisterServer" ) ) );
-        mUnregister = reinterpret_cast< RegisterFunction >(
-            reinterpret_cast< void* >( GetProcAddress( mModule, "DllUnregisterServer" ) ) );
+        mRegister = reinterpret_cast<RegisterFunction>(
+            reinterpret_cast<void*>( GetProcAddress( mModule, "DllRegisterServer" ) ) );
+        mUnregister = reinterpret_cast<RegisterFunction>(
+            reinterpret_cast<void*>( GetProcAddress( mModule, "DllUnregisterServer" ) ) );
         ASSERT_NE( nullptr, mRegister );
         ASSERT_NE( nullptr, mUnregister );
     }
 
     void TearDown() override
     {
-        if ( mRegister != nullptr )
+        if( mRegister != nullptr )
         {
             EXPECT_EQ( S_OK, mRegister() );
         }
-        if ( mModule != nullptr )
+        if( mModule != nullptr )
             FreeLibrary( mModule );
         FrameworkFixture::TearDown();
     }
@@ -44,7 +44,7 @@ protected:
     static bool KeyExists( const std::wstring& key )
     {
         HKEY handle = nullptr;
-        if ( RegOpenKeyExW( HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &handle ) != ERROR_SUCCESS )
+        if( RegOpenKeyExW( HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &handle ) != ERROR_SUCCESS )
             return false;
         RegCloseKey( handle );
         return true;
@@ -53,10 +53,9 @@ protected:
     // The text value, or "<absent>".
     static std::wstring Value( const std::wstring& key, const wchar_t* name )
     {
-        wchar_t text[ 512 ] = {};
+        wchar_t text[512] = {};
         DWORD size = sizeof text;
-        if ( RegGetValueW( HKEY_CLASSES_ROOT, key.c_str(), name, RRF_RT_REG_SZ, nullptr, text, &size ) !=
-             ERROR_SUCCESS )
+        if( RegGetValueW( HKEY_CLASSES_ROOT, key.c_str(), name, RRF_RT_REG_SZ, nullptr, text, &size ) != ERROR_SUCCESS )
             return L"<absent>";
         return text;
     }
@@ -72,7 +71,7 @@ const std::wstring kPageKey = L"CLSID\\" TEST_PAGE_CLSID_TEXT;
 TEST_F( RegistrationTest, WritesTheControlPageAndTypeLibraryKeys )
 {
     ASSERT_EQ( S_OK, mRegister() );
-    wchar_t modulePath[ MAX_PATH ] = {};
+    wchar_t modulePath[MAX_PATH] = {};
     GetModuleFileNameW( mModule, modulePath, MAX_PATH );
     struct Case
     {
@@ -96,7 +95,7 @@ TEST_F( RegistrationTest, WritesTheControlPageAndTypeLibraryKeys )
         { kPageKey + L"\\InprocServer32", nullptr, modulePath },
         { kPageKey + L"\\InprocServer32", L"ThreadingModel", L"<absent>" },
     };
-    for ( const Case& c : cases )
+    for( const Case& c : cases )
         EXPECT_EQ( c.expected, Value( c.key, c.name ) ) << std::string( c.key.begin(), c.key.end() );
     EXPECT_TRUE( KeyExists( kControlKey + L"\\Control" ) );
     EXPECT_FALSE( KeyExists( kControlKey + L"\\Insertable" ) );
@@ -111,7 +110,7 @@ TEST_F( RegistrationTest, UnregisteringRemovesEverythingAndMayRunTwice )
     ASSERT_EQ( S_OK, mUnregister() );
     const std::wstring removed[] = { kControlKey, kPageKey, TEST_CONTROL_PROGID,
                                      L"TypeLib\\" TEST_LIBRARY_ID_TEXT L"\\1.0" };
-    for ( const std::wstring& key : removed )
+    for( const std::wstring& key : removed )
         EXPECT_FALSE( KeyExists( key ) ) << std::string( key.begin(), key.end() );
     EXPECT_EQ( S_OK, mUnregister() );
 }

@@ -35,7 +35,7 @@ IMPLEMENT_OLECREATE_EX( TestControl, TEST_CONTROL_PROGID, 0x7C1B0F2E, 0x5A43, 0x
 
 BOOL TestControl::TestControlFactory::UpdateRegistry( BOOL bRegister )
 {
-    if ( bRegister )
+    if( bRegister )
         return AfxOleRegisterControlClass( AfxGetInstanceHandle(), m_clsid, m_lpszProgID, 1, 1,
                                            afxRegApartmentThreading, TEST_CONTROL_MISC_STATUS, kTestLibraryID, 1, 0 );
     return AfxOleUnregisterClass( m_clsid, m_lpszProgID );
@@ -65,9 +65,9 @@ TestControl::TestControl() : mCount( 0 ), mSubclassedWindow( nullptr ), mOldWndP
 
 TestControl::~TestControl()
 {
-    if ( mSubclassedWindow != nullptr && IsWindow( mSubclassedWindow ) )
+    if( mSubclassedWindow != nullptr && IsWindow( mSubclassedWindow ) )
     {
-        SetWindowLongPtrW( mSubclassedWindow, GWLP_WNDPROC, reinterpret_cast< LONG_PTR >( mOldWndProc ) );
+        SetWindowLongPtrW( mSubclassedWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>( mOldWndProc ) );
         SetWindowLongPtrW( mSubclassedWindow, GWLP_USERDATA, 0 );
     }
     --sState.mLiveControls;
@@ -76,7 +76,7 @@ TestControl::~TestControl()
 void TestControl::Record()
 {
     wcsncpy( sState.mText, mText.c_str(), 255 );
-    sState.mText[ 255 ] = 0;
+    sState.mText[255] = 0;
     sState.mCount = mCount;
 }
 
@@ -92,7 +92,7 @@ void TestControl::DoPropExchange( CPropExchange* pPX )
 
 STDMETHODIMP TestControl::GetClassID( CLSID* clsid )
 {
-    if ( clsid == nullptr )
+    if( clsid == nullptr )
         return E_POINTER;
     *clsid = guid;
     return S_OK;
@@ -116,7 +116,7 @@ CTypeLibCache* TestControl::GetTypeLibCache()
 
 LPCLSID TestControl::GetPropPageIDs( ULONG& cPropPages )
 {
-    static CLSID pages[ 1 ] = { kTestPageID };
+    static CLSID pages[1] = { kTestPageID };
     cPropPages = 1;
     return pages;
 }
@@ -133,7 +133,7 @@ DWORD TestControl::GetMiscStatus()
 
 BOOL TestControl::PreTranslateMessage( MSG* pMsg )
 {
-    if ( pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_TAB )
+    if( pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_TAB )
         return TRUE;
     return COleControl::PreTranslateMessage( pMsg );
 }
@@ -156,19 +156,19 @@ void TestControl::OnDraw( HDC dc, const RECT& bounds, const RECT& invalid )
 int TestControl::OnCreate( LPCREATESTRUCT createStruct )
 {
     ++sState.mCreateCalls;
-    if ( COleControl::OnCreate( createStruct ) == -1 || sState.mFailCreate )
+    if( COleControl::OnCreate( createStruct ) == -1 || sState.mFailCreate )
         return -1;
     // The window is found through the control's device context, as a real control does.
     HDC dc = GetDC( nullptr, OLEDC_PAINTBKGND );
     HWND window = WindowFromDC( dc );
     ReleaseDC( dc );
-    if ( window == nullptr )
+    if( window == nullptr )
         return -1;
     mSubclassedWindow = window;
     sState.mSubclassedWindow = window;
-    SetWindowLongPtrW( window, GWLP_USERDATA, reinterpret_cast< LONG_PTR >( this ) );
-    mOldWndProc = reinterpret_cast< WNDPROC >(
-        SetWindowLongPtrW( window, GWLP_WNDPROC, reinterpret_cast< LONG_PTR >( &TestControl::SubclassProc ) ) );
+    SetWindowLongPtrW( window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>( this ) );
+    mOldWndProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW( window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>( &TestControl::SubclassProc ) ) );
     sState.mUIActiveInCreate = SUCCEEDED( OnActivateInPlace( TRUE, nullptr ) ) && IsUIActive();
     return 0;
 }
@@ -181,8 +181,8 @@ void TestControl::OnDestroy()
 
 LRESULT CALLBACK TestControl::SubclassProc( HWND window, UINT message, WPARAM wParam, LPARAM lParam )
 {
-    TestControl* control = reinterpret_cast< TestControl* >( GetWindowLongPtrW( window, GWLP_USERDATA ) );
-    if ( control == nullptr || control->mOldWndProc == nullptr )
+    TestControl* control = reinterpret_cast<TestControl*>( GetWindowLongPtrW( window, GWLP_USERDATA ) );
+    if( control == nullptr || control->mOldWndProc == nullptr )
         return DefWindowProcW( window, message, wParam, lParam );
     ++sState.mSubclassMessages;
     return CallWindowProcW( control->mOldWndProc, window, message, wParam, lParam );
@@ -208,7 +208,7 @@ STDMETHODIMP TestControl::XObjSafe::QueryInterface( REFIID iid, void** object )
 
 STDMETHODIMP TestControl::XObjSafe::GetInterfaceSafetyOptions( REFIID, DWORD* supported, DWORD* enabled )
 {
-    if ( supported == nullptr || enabled == nullptr )
+    if( supported == nullptr || enabled == nullptr )
         return E_POINTER;
     *supported = *enabled = INTERFACESAFE_FOR_UNTRUSTED_CALLER | INTERFACESAFE_FOR_UNTRUSTED_DATA;
     return S_OK;
@@ -222,12 +222,12 @@ STDMETHODIMP TestControl::XObjSafe::SetInterfaceSafetyOptions( REFIID, DWORD, DW
 // --- The property page.
 
 IMPLEMENT_DYNCREATE( TestPage, COlePropertyPage )
-IMPLEMENT_OLECREATE_EX( TestPage, L"FrameworkTest.TestPage.1", 0x7C1B0F2E, 0x5A43, 0x4E8B, 0x9D, 0x61, 0x3F, 0x2A,
-                        0x8C, 0x0E, 0x1B, 0x05 )
+IMPLEMENT_OLECREATE_EX( TestPage, L"FrameworkTest.TestPage.1", 0x7C1B0F2E, 0x5A43, 0x4E8B, 0x9D, 0x61, 0x3F, 0x2A, 0x8C,
+                        0x0E, 0x1B, 0x05 )
 
 BOOL TestPage::TestPageFactory::UpdateRegistry( BOOL bRegister )
 {
-    if ( bRegister )
+    if( bRegister )
         return AfxOleRegisterPropertyPageClass( AfxGetInstanceHandle(), m_clsid, 2, afxRegDefault );
     return AfxOleUnregisterClass( m_clsid, nullptr );
 }
@@ -235,9 +235,7 @@ BOOL TestPage::TestPageFactory::UpdateRegistry( BOOL bRegister )
 BEGIN_MESSAGE_MAP( TestPage, COlePropertyPage )
 END_MESSAGE_MAP()
 
-TestPage::TestPage() : COlePropertyPage( 201, 200 )
-{
-}
+TestPage::TestPage() : COlePropertyPage( 201, 200 ) {}
 
 void TestPage::DoDataExchange( CDataExchange* pDX )
 {
@@ -249,9 +247,9 @@ void TestPage::DoDataExchange( CDataExchange* pDX )
 STDAPI DllRegisterServer()
 {
     AFX_MANAGE_STATE( AfxGetStaticModuleState() );
-    if ( !AfxOleRegisterTypeLib( AfxGetInstanceHandle(), kTestLibraryID ) )
+    if( !AfxOleRegisterTypeLib( AfxGetInstanceHandle(), kTestLibraryID ) )
         return SELFREG_E_TYPELIB;
-    if ( !COleObjectFactory::UpdateRegistryAll( TRUE ) )
+    if( !COleObjectFactory::UpdateRegistryAll( TRUE ) )
         return SELFREG_E_CLASS;
     return S_OK;
 }
@@ -259,9 +257,9 @@ STDAPI DllRegisterServer()
 STDAPI DllUnregisterServer()
 {
     AFX_MANAGE_STATE( AfxGetStaticModuleState() );
-    if ( !AfxOleUnregisterTypeLib( kTestLibraryID, 1, 0 ) )
+    if( !AfxOleUnregisterTypeLib( kTestLibraryID, 1, 0 ) )
         return SELFREG_E_TYPELIB;
-    if ( !COleObjectFactory::UpdateRegistryAll( FALSE ) )
+    if( !COleObjectFactory::UpdateRegistryAll( FALSE ) )
         return SELFREG_E_CLASS;
     return S_OK;
 }

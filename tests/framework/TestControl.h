@@ -53,8 +53,8 @@ protected:
     afx_msg void OnDestroy();
 
     BEGIN_INTERFACE_PART( ObjSafe, IObjectSafety )
-        STDMETHOD( GetInterfaceSafetyOptions )( REFIID iid, DWORD* supported, DWORD* enabled ) override;
-        STDMETHOD( SetInterfaceSafetyOptions )( REFIID iid, DWORD mask, DWORD enabled ) override;
+    STDMETHOD( GetInterfaceSafetyOptions )( REFIID iid, DWORD* supported, DWORD* enabled ) override;
+    STDMETHOD( SetInterfaceSafetyOptions )( REFIID iid, DWORD mask, DWORD enabled ) override;
     END_INTERFACE_PART( ObjSafe )
 
 private:

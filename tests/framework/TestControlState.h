@@ -18,8 +18,8 @@ struct TestControlState
     BOOL mFailCreate;       // set by a test: OnCreate answers -1
     BOOL mUIActiveInCreate; // OnActivateInPlace( TRUE ) from OnCreate succeeded
     HWND mSubclassedWindow;
-    wchar_t mText[ 256 ];   // the control's "text" after its last exchange
-    long mCount;            // the control's "count" after its last exchange
+    wchar_t mText[256]; // the control's "text" after its last exchange
+    long mCount;        // the control's "count" after its last exchange
 };
 
 typedef TestControlState* ( *FrameworkTestStateFunction )();

@@ -20,7 +20,7 @@ std::vector<std::wstring> Texts( const Array<String>& array )
 
 using plugintest::InstallFixture;
 using plugintest::kMB;
-}
+} // namespace
 
 TEST( LoaderHostTest, ResetGivesStartValuesAndKeepsMessageAndStorage )
 {
@@ -95,11 +95,8 @@ TEST( LoaderHostTest, AddParameterSplitsAtFirstEquals )
         const wchar_t* stored;
     };
     const Case cases[] = {
-        { L"a=b=c", L"a", L"b=c" },
-        { L"abc", L"param3", L"abc" },
-        { L"=abc", L"", L"abc" },
-        { L"abc=", L"abc", L"" },
-        { L" a = b ", L" a ", L" b " },
+        { L"a=b=c", L"a", L"b=c" }, { L"abc", L"param3", L"abc" },  { L"=abc", L"", L"abc" },
+        { L"abc=", L"abc", L"" },   { L" a = b ", L" a ", L" b " },
     };
     for( const Case& c : cases )
     {
@@ -264,10 +261,8 @@ TEST_F( LoaderHostInstallTest, SetGameEntersTheFolderAndNamesTheLoader )
         const wchar_t* file;
     };
     const Case cases[] = {
-        { L"tank", L"", L"tank", L"zentuvia-64.lod" },
-        { L"games\\tank.v2", L"", L"tank.v2", L"zentuvia-64.lod" },
-        { L"x/y", L"bin\\game.exe", L"y", L"game.exe" },
-        { L"C:tank", L"..", L"tank", L"zentuvia-64.lod" },
+        { L"tank", L"", L"tank", L"zentuvia-64.lod" },     { L"games\\tank.v2", L"", L"tank.v2", L"zentuvia-64.lod" },
+        { L"x/y", L"bin\\game.exe", L"y", L"game.exe" },   { L"C:tank", L"..", L"tank", L"zentuvia-64.lod" },
         { L"tank", L"x\\.", L"tank", L"zentuvia-64.lod" },
     };
     sFreeSpace = { { L"c:", 600 * kMB } };
@@ -312,8 +307,8 @@ TEST_F( LoaderHostInstallTest, UnmakeableFolderLeavesLoaderInCurrentDirectory )
 TEST_F( LoaderHostInstallTest, PageNamesNeverLeadOutOfTheBaseFolder )
 {
     const wchar_t* games[] = {
-        L"..", L"x\\..", L"a/../..", L"a\\../..", L"a/b\\..", L"...", L".. ", L"C:\\Windows", L"\\\\srv\\share",
-        L"C:x", L"C:..", L"/abs/path", L"a\\b:..",
+        L"..",          L"x\\..",          L"a/../..", L"a\\../..", L"a/b\\..",   L"...",     L".. ",
+        L"C:\\Windows", L"\\\\srv\\share", L"C:x",     L"C:..",     L"/abs/path", L"a\\b:..",
     };
     const wchar_t* exeNames[] = {
         L"..\\..\\evil.exe", L"a/../../x.exe", L"C:\\Windows\\x.exe", L"C:x.exe", L"..", L"...", L"d:\\", L"a\\b:c",

@@ -24,7 +24,7 @@ bool LauncherMissing()
     ++sLauncherAsked;
     return false;
 }
-}
+} // namespace
 
 TEST( PageParametersTest, AlreadyRunningMessageByLanguage )
 {

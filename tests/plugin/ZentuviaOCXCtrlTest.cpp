@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "InstallFixture.h"
-#include "PagePropertyBag.h"
 #include "PageParameters.h"
+#include "PagePropertyBag.h"
 #include "Platform/System.h"
 #include "ZentuviaOCXCtrl.h"
 #include "ZentuviaOCXPropPage.h"
@@ -102,7 +102,7 @@ protected:
     bool mMadeLauncher = false;
     bool mMadeLauncherFolder = false;
 };
-}
+} // namespace
 
 TEST_F( ZentuviaOCXCtrlTest, ConstructionPresetsTheLocalizedMessage )
 {
@@ -195,8 +195,7 @@ TEST_F( ZentuviaOCXCtrlTest, ParamsAreHandedOnInOrderSkippingEmptyOnes )
                        { L"param8", L"plain" } } ),
                S_OK );
     EXPECT_EQ( Texts( Host().mParamNames ), ( std::vector<std::wstring>{ L"cdnip", L"foaparam", L"param8" } ) );
-    EXPECT_EQ( Texts( Host().mParamValues ),
-               ( std::vector<std::wstring>{ L"10.0.0.1|10.0.0.2", L"x=y", L"plain" } ) );
+    EXPECT_EQ( Texts( Host().mParamValues ), ( std::vector<std::wstring>{ L"10.0.0.1|10.0.0.2", L"x=y", L"plain" } ) );
     EXPECT_EQ( Texts( Host().mCdnAddresses ), ( std::vector<std::wstring>{ L"10.0.0.1", L"10.0.0.2" } ) );
 }
 
@@ -234,18 +233,12 @@ TEST_F( ZentuviaOCXCtrlTest, ObjectSafetyAnswers )
         HRESULT answer;
     };
     const SetCase sets[] = {
-        { &IID_IDispatch, 0, 0, S_OK },
-        { &IID_IDispatch, 0, 7, S_OK },
-        { &IID_IDispatch, 1, 0, E_FAIL },
-        { &IID_IDispatch, 1, 1, S_OK },
-        { &IID_IDispatch, 1, 3, S_OK },
-        { &IID_IDispatch, 3, 7, S_OK },
-        { &IID_IDispatch, 3, 1, E_FAIL },
-        { &IID_IDispatch, 2, 2, S_OK },
-        { &IID_IDispatch, 4, 4, E_FAIL },
-        { &IID_IPersistPropertyBag, 3, 3, S_OK },
-        { &kMissing, 4, 0, E_NOINTERFACE },
-        { &kMissing, 3, 3, E_NOINTERFACE },
+        { &IID_IDispatch, 0, 0, S_OK },     { &IID_IDispatch, 0, 7, S_OK },
+        { &IID_IDispatch, 1, 0, E_FAIL },   { &IID_IDispatch, 1, 1, S_OK },
+        { &IID_IDispatch, 1, 3, S_OK },     { &IID_IDispatch, 3, 7, S_OK },
+        { &IID_IDispatch, 3, 1, E_FAIL },   { &IID_IDispatch, 2, 2, S_OK },
+        { &IID_IDispatch, 4, 4, E_FAIL },   { &IID_IPersistPropertyBag, 3, 3, S_OK },
+        { &kMissing, 4, 0, E_NOINTERFACE }, { &kMissing, 3, 3, E_NOINTERFACE },
     };
     for( const SetCase& c : sets )
         EXPECT_EQ( safety->SetInterfaceSafetyOptions( *c.iid, c.mask, c.enabled ), c.answer )
@@ -257,7 +250,9 @@ TEST_F( ZentuviaOCXCtrlTest, ObjectSafetyAnswers )
         HRESULT answer;
     };
     const GetCase gets[] = {
-        { &IID_IDispatch, S_OK }, { &IID_IObjectSafety, S_OK }, { &IID_IPersistPropertyBag, S_OK },
+        { &IID_IDispatch, S_OK },
+        { &IID_IObjectSafety, S_OK },
+        { &IID_IPersistPropertyBag, S_OK },
         { &kMissing, E_NOINTERFACE },
     };
     for( const GetCase& c : gets )

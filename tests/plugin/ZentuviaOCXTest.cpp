@@ -97,7 +97,7 @@ protected:
     void SetUp() override { ASSERT_TRUE( SUCCEEDED( CoInitializeEx( nullptr, COINIT_APARTMENTTHREADED ) ) ); }
     void TearDown() override { CoUninitialize(); }
 };
-}
+} // namespace
 
 TEST_F( ZentuviaOCXTest, RegistersAndUnregistersWithTheSystemTool )
 {
@@ -294,8 +294,7 @@ TEST_F( ZentuviaOCXTest, ResourcesLieUnderTheirLanguages )
         UINT id;
         const wchar_t* text;
     };
-    const Case strings[] = {
-        { 1, L"ZentuviaOCX Control" }, { 2, L"ZentuviaOCX Property Page" }, { 200, L"General" } };
+    const Case strings[] = { { 1, L"ZentuviaOCX Control" }, { 2, L"ZentuviaOCX Property Page" }, { 200, L"General" } };
     for( const Case& c : strings )
     {
         EXPECT_GT( LoadStringW( module, c.id, text, 64 ), 0 ) << c.id;
@@ -343,7 +342,8 @@ TEST_F( ZentuviaOCXTest, LoadingImageIsA56By56AnimationOf24Frames )
             EXPECT_EQ( static_cast<const UINT*>( delays->value )[i], 0u ) << "frame " << i;
 
         // Frame i and frame i + 12 are the same picture; the head moves.
-        auto pixel = [&]( UINT frame, INT x, INT y ) {
+        auto pixel = [&]( UINT frame, INT x, INT y )
+        {
             image.SelectActiveFrame( &dimension, frame );
             Gdiplus::Color color;
             image.GetPixel( x, y, &color );

@@ -8,43 +8,43 @@ namespace
 {
 std::wstring Lower( std::wstring text )
 {
-    for ( wchar_t& c : text )
-        c = static_cast< wchar_t >( std::towlower( c ) );
+    for( wchar_t& c : text )
+        c = static_cast<wchar_t>( std::towlower( c ) );
     return text;
 }
 
 std::wstring DecodeEntities( const std::wstring& text )
 {
     std::wstring out;
-    for ( size_t i = 0; i < text.size(); ++i )
+    for( size_t i = 0; i < text.size(); ++i )
     {
-        if ( text[ i ] == L'&' )
+        if( text[i] == L'&' )
         {
             size_t end = text.find( L';', i );
-            if ( end != std::wstring::npos && end - i <= 10 )
+            if( end != std::wstring::npos && end - i <= 10 )
             {
                 std::wstring name = Lower( text.substr( i + 1, end - i - 1 ) );
                 wchar_t decoded = 0;
-                if ( name == L"amp" )
+                if( name == L"amp" )
                     decoded = L'&';
-                else if ( name == L"lt" )
+                else if( name == L"lt" )
                     decoded = L'<';
-                else if ( name == L"gt" )
+                else if( name == L"gt" )
                     decoded = L'>';
-                else if ( name == L"quot" )
+                else if( name == L"quot" )
                     decoded = L'"';
-                else if ( name == L"apos" )
+                else if( name == L"apos" )
                     decoded = L'\'';
-                else if ( name.size() > 1 && name[ 0 ] == L'#' )
+                else if( name.size() > 1 && name[0] == L'#' )
                 {
-                    bool hex = name[ 1 ] == L'x';
+                    bool hex = name[1] == L'x';
                     std::wstring digits = name.substr( hex ? 2 : 1 );
                     wchar_t* stop = nullptr;
                     unsigned long value = digits.empty() ? 0 : wcstoul( digits.c_str(), &stop, hex ? 16 : 10 );
-                    if ( stop != nullptr && *stop == 0 && value > 0 && value < 0x10000 )
-                        decoded = static_cast< wchar_t >( value );
+                    if( stop != nullptr && *stop == 0 && value > 0 && value < 0x10000 )
+                        decoded = static_cast<wchar_t>( value );
                 }
-                if ( decoded != 0 )
+                if( decoded != 0 )
                 {
                     out += decoded;
                     i = end;
@@ -52,60 +52,61 @@ std::wstring DecodeEntities( const std::wstring& text )
                 }
             }
         }
-        out += text[ i ];
+        out += text[i];
     }
     return out;
 }
 
 struct Tag
 {
-    std::wstring mName; // lower case; "/object" for an end tag
-    std::vector< std::pair< std::wstring, std::wstring > > mAttributes; // names lower case
+    std::wstring mName;                                             // lower case; "/object" for an end tag
+    std::vector<std::pair<std::wstring, std::wstring>> mAttributes; // names lower case
 };
 
 // Reads the tag starting at text[ pos ] == '<'; pos moves past its '>'.
 bool ReadTag( const std::wstring& text, size_t& pos, Tag& tag )
 {
     size_t i = pos + 1;
-    auto skipSpace = [ & ]() {
-        while ( i < text.size() && std::iswspace( text[ i ] ) )
+    auto skipSpace = [&]()
+    {
+        while( i < text.size() && std::iswspace( text[i] ) )
             ++i;
     };
-    auto isNameChar = [ & ]( wchar_t c ) { return !std::iswspace( c ) && c != L'>' && c != L'=' && c != L'/'; };
+    auto isNameChar = [&]( wchar_t c ) { return !std::iswspace( c ) && c != L'>' && c != L'=' && c != L'/'; };
     size_t start = i;
-    if ( i < text.size() && text[ i ] == L'/' )
+    if( i < text.size() && text[i] == L'/' )
         ++i;
-    while ( i < text.size() && isNameChar( text[ i ] ) )
+    while( i < text.size() && isNameChar( text[i] ) )
         ++i;
     tag.mName = Lower( text.substr( start, i - start ) );
     tag.mAttributes.clear();
-    for ( ;; )
+    for( ;; )
     {
         skipSpace();
-        if ( i >= text.size() )
+        if( i >= text.size() )
             return false;
-        if ( text[ i ] == L'>' )
+        if( text[i] == L'>' )
             break;
-        if ( text[ i ] == L'/' )
+        if( text[i] == L'/' )
         {
             ++i;
             continue;
         }
         size_t nameStart = i;
-        while ( i < text.size() && isNameChar( text[ i ] ) )
+        while( i < text.size() && isNameChar( text[i] ) )
             ++i;
         std::wstring name = Lower( text.substr( nameStart, i - nameStart ) );
         std::wstring value;
         skipSpace();
-        if ( i < text.size() && text[ i ] == L'=' )
+        if( i < text.size() && text[i] == L'=' )
         {
             ++i;
             skipSpace();
-            if ( i < text.size() && ( text[ i ] == L'"' || text[ i ] == L'\'' ) )
+            if( i < text.size() && ( text[i] == L'"' || text[i] == L'\'' ) )
             {
-                wchar_t quote = text[ i++ ];
+                wchar_t quote = text[i++];
                 size_t end = text.find( quote, i );
-                if ( end == std::wstring::npos )
+                if( end == std::wstring::npos )
                     return false;
                 value = text.substr( i, end - i );
                 i = end + 1;
@@ -113,12 +114,12 @@ bool ReadTag( const std::wstring& text, size_t& pos, Tag& tag )
             else
             {
                 size_t valueStart = i;
-                while ( i < text.size() && !std::iswspace( text[ i ] ) && text[ i ] != L'>' )
+                while( i < text.size() && !std::iswspace( text[i] ) && text[i] != L'>' )
                     ++i;
                 value = text.substr( valueStart, i - valueStart );
             }
         }
-        if ( name.empty() )
+        if( name.empty() )
             return false;
         tag.mAttributes.emplace_back( name, DecodeEntities( value ) );
     }
@@ -128,9 +129,9 @@ bool ReadTag( const std::wstring& text, size_t& pos, Tag& tag )
 
 const std::wstring* Attribute( const Tag& tag, const wchar_t* name )
 {
-    for ( const auto& attribute : tag.mAttributes )
+    for( const auto& attribute : tag.mAttributes )
     {
-        if ( attribute.first == name )
+        if( attribute.first == name )
             return &attribute.second;
     }
     return nullptr;
@@ -138,7 +139,7 @@ const std::wstring* Attribute( const Tag& tag, const wchar_t* name )
 
 int ToSize( const std::wstring* text, int fallback )
 {
-    if ( text == nullptr )
+    if( text == nullptr )
         return fallback;
     int value = _wtoi( text->c_str() );
     return value > 0 && value <= 4096 ? value : fallback;
@@ -151,50 +152,50 @@ bool ParsePage( const std::wstring& text, PageObject& object, std::wstring& erro
     bool inObject = false;
     bool found = false;
     size_t pos = 0;
-    while ( ( pos = text.find( L'<', pos ) ) != std::wstring::npos )
+    while( ( pos = text.find( L'<', pos ) ) != std::wstring::npos )
     {
-        if ( text.compare( pos, 4, L"<!--" ) == 0 )
+        if( text.compare( pos, 4, L"<!--" ) == 0 )
         {
             size_t end = text.find( L"-->", pos + 4 );
-            if ( end == std::wstring::npos )
+            if( end == std::wstring::npos )
                 break;
             pos = end + 3;
             continue;
         }
         Tag tag;
         size_t tagStart = pos;
-        if ( !ReadTag( text, pos, tag ) )
+        if( !ReadTag( text, pos, tag ) )
         {
             pos = tagStart + 1;
             continue;
         }
-        if ( !inObject && !found && tag.mName == L"object" )
+        if( !inObject && !found && tag.mName == L"object" )
         {
             const std::wstring* classID = Attribute( tag, L"classid" );
-            if ( classID == nullptr || Lower( classID->substr( 0, 6 ) ) != L"clsid:" )
+            if( classID == nullptr || Lower( classID->substr( 0, 6 ) ) != L"clsid:" )
             {
                 error = L"the <object> element has no \"clsid:\" classid";
                 return false;
             }
             object.mClassID = classID->substr( 6 );
-            if ( !object.mClassID.empty() && object.mClassID[ 0 ] != L'{' )
+            if( !object.mClassID.empty() && object.mClassID[0] != L'{' )
                 object.mClassID = L"{" + object.mClassID + L"}";
             object.mWidth = ToSize( Attribute( tag, L"width" ), object.mWidth );
             object.mHeight = ToSize( Attribute( tag, L"height" ), object.mHeight );
             inObject = true;
             found = true;
         }
-        else if ( inObject && tag.mName == L"param" )
+        else if( inObject && tag.mName == L"param" )
         {
             const std::wstring* name = Attribute( tag, L"name" );
             const std::wstring* value = Attribute( tag, L"value" );
-            if ( name != nullptr && !name->empty() )
+            if( name != nullptr && !name->empty() )
                 object.mParams.emplace_back( *name, value ? *value : std::wstring() );
         }
-        else if ( inObject && tag.mName == L"/object" )
+        else if( inObject && tag.mName == L"/object" )
             inObject = false;
     }
-    if ( !found )
+    if( !found )
     {
         error = L"no <object> element";
         return false;
@@ -206,25 +207,25 @@ bool LoadPageFile( const std::wstring& path, PageObject& object, std::wstring& e
 {
     HANDLE file = CreateFileW( path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL, nullptr );
-    if ( file == INVALID_HANDLE_VALUE )
+    if( file == INVALID_HANDLE_VALUE )
     {
         error = L"cannot open " + path;
         return false;
     }
     std::string bytes;
-    char buffer[ 4096 ];
+    char buffer[4096];
     DWORD read = 0;
-    while ( ReadFile( file, buffer, sizeof buffer, &read, nullptr ) && read > 0 && bytes.size() < 0x1000000 )
+    while( ReadFile( file, buffer, sizeof buffer, &read, nullptr ) && read > 0 && bytes.size() < 0x1000000 )
         bytes.append( buffer, read );
     CloseHandle( file );
     size_t skip = bytes.compare( 0, 3, "\xEF\xBB\xBF" ) == 0 ? 3 : 0;
     std::wstring text;
-    int length = MultiByteToWideChar( CP_UTF8, 0, bytes.data() + skip, static_cast< int >( bytes.size() - skip ),
-                                      nullptr, 0 );
-    if ( length > 0 )
+    int length =
+        MultiByteToWideChar( CP_UTF8, 0, bytes.data() + skip, static_cast<int>( bytes.size() - skip ), nullptr, 0 );
+    if( length > 0 )
     {
-        text.resize( static_cast< size_t >( length ) );
-        MultiByteToWideChar( CP_UTF8, 0, bytes.data() + skip, static_cast< int >( bytes.size() - skip ), &text[ 0 ],
+        text.resize( static_cast<size_t>( length ) );
+        MultiByteToWideChar( CP_UTF8, 0, bytes.data() + skip, static_cast<int>( bytes.size() - skip ), &text[0],
                              length );
     }
     return ParsePage( text, object, error );

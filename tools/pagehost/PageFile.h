@@ -15,7 +15,7 @@ struct PageObject
     std::wstring mClassID; // the "{...}" text after "clsid:"
     int mWidth = 400;
     int mHeight = 300;
-    std::vector< std::pair< std::wstring, std::wstring > > mParams; // in page order
+    std::vector<std::pair<std::wstring, std::wstring>> mParams; // in page order
 };
 
 // Parses page text. False (and error set) when the text has no <object>

@@ -1,23 +1,21 @@
 #include "PageFrame.h"
 
-PageFrame::PageFrame( HWND window ) : mReferences( 1 ), mWindow( window ), mActiveObject( nullptr )
-{
-}
+PageFrame::PageFrame( HWND window ) : mReferences( 1 ), mWindow( window ), mActiveObject( nullptr ) {}
 
 PageFrame::~PageFrame()
 {
-    if ( mActiveObject != nullptr )
+    if( mActiveObject != nullptr )
         mActiveObject->Release();
 }
 
 STDMETHODIMP PageFrame::QueryInterface( REFIID iid, void** object )
 {
-    if ( object == nullptr )
+    if( object == nullptr )
         return E_POINTER;
-    if ( IsEqualIID( iid, IID_IUnknown ) || IsEqualIID( iid, IID_IOleWindow ) ||
-         IsEqualIID( iid, IID_IOleInPlaceUIWindow ) || IsEqualIID( iid, IID_IOleInPlaceFrame ) )
+    if( IsEqualIID( iid, IID_IUnknown ) || IsEqualIID( iid, IID_IOleWindow ) ||
+        IsEqualIID( iid, IID_IOleInPlaceUIWindow ) || IsEqualIID( iid, IID_IOleInPlaceFrame ) )
     {
-        *object = static_cast< IOleInPlaceFrame* >( this );
+        *object = static_cast<IOleInPlaceFrame*>( this );
         AddRef();
         return S_OK;
     }
@@ -33,14 +31,14 @@ STDMETHODIMP_( ULONG ) PageFrame::AddRef()
 STDMETHODIMP_( ULONG ) PageFrame::Release()
 {
     ULONG count = --mReferences;
-    if ( count == 0 )
+    if( count == 0 )
         delete this;
     return count;
 }
 
 STDMETHODIMP PageFrame::GetWindow( HWND* window )
 {
-    if ( window == nullptr )
+    if( window == nullptr )
         return E_POINTER;
     *window = mWindow;
     return S_OK;
@@ -53,7 +51,7 @@ STDMETHODIMP PageFrame::ContextSensitiveHelp( BOOL )
 
 STDMETHODIMP PageFrame::GetBorder( LPRECT border )
 {
-    if ( border == nullptr )
+    if( border == nullptr )
         return E_POINTER;
     GetClientRect( mWindow, border );
     return S_OK;
@@ -72,9 +70,9 @@ STDMETHODIMP PageFrame::SetBorderSpace( LPCBORDERWIDTHS widths )
 
 STDMETHODIMP PageFrame::SetActiveObject( IOleInPlaceActiveObject* object, LPCOLESTR )
 {
-    if ( object != nullptr )
+    if( object != nullptr )
         object->AddRef();
-    if ( mActiveObject != nullptr )
+    if( mActiveObject != nullptr )
         mActiveObject->Release();
     mActiveObject = object;
     return S_OK;

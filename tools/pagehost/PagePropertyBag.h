@@ -16,7 +16,7 @@
 class PagePropertyBag final : public IPropertyBag
 {
 public:
-    explicit PagePropertyBag( std::vector< std::pair< std::wstring, std::wstring > > values );
+    explicit PagePropertyBag( std::vector<std::pair<std::wstring, std::wstring>> values );
 
     PagePropertyBag( const PagePropertyBag& ) = delete;
     PagePropertyBag& operator=( const PagePropertyBag& ) = delete;
@@ -35,5 +35,5 @@ private:
     ~PagePropertyBag() = default;
 
     ULONG mReferences;
-    std::vector< std::pair< std::wstring, std::wstring > > mValues;
+    std::vector<std::pair<std::wstring, std::wstring>> mValues;
 };

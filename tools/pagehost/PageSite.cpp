@@ -16,15 +16,15 @@ PageSite::~PageSite()
 
 STDMETHODIMP PageSite::QueryInterface( REFIID iid, void** object )
 {
-    if ( object == nullptr )
+    if( object == nullptr )
         return E_POINTER;
     *object = nullptr;
-    if ( IsEqualIID( iid, IID_IUnknown ) || IsEqualIID( iid, IID_IOleClientSite ) )
-        *object = static_cast< IOleClientSite* >( this );
-    else if ( IsEqualIID( iid, IID_IOleWindow ) || IsEqualIID( iid, IID_IOleInPlaceSite ) )
-        *object = static_cast< IOleInPlaceSite* >( this );
-    else if ( IsEqualIID( iid, IID_IServiceProvider ) )
-        *object = static_cast< IServiceProvider* >( this );
+    if( IsEqualIID( iid, IID_IUnknown ) || IsEqualIID( iid, IID_IOleClientSite ) )
+        *object = static_cast<IOleClientSite*>( this );
+    else if( IsEqualIID( iid, IID_IOleWindow ) || IsEqualIID( iid, IID_IOleInPlaceSite ) )
+        *object = static_cast<IOleInPlaceSite*>( this );
+    else if( IsEqualIID( iid, IID_IServiceProvider ) )
+        *object = static_cast<IServiceProvider*>( this );
     else
         return E_NOINTERFACE;
     AddRef();
@@ -39,7 +39,7 @@ STDMETHODIMP_( ULONG ) PageSite::AddRef()
 STDMETHODIMP_( ULONG ) PageSite::Release()
 {
     ULONG count = --mReferences;
-    if ( count == 0 )
+    if( count == 0 )
         delete this;
     return count;
 }
@@ -52,19 +52,19 @@ STDMETHODIMP PageSite::SaveObject()
 STDMETHODIMP PageSite::GetMoniker( DWORD assign, DWORD whichMoniker, IMoniker** moniker )
 {
     (void)assign;
-    if ( moniker == nullptr )
+    if( moniker == nullptr )
         return E_POINTER;
     *moniker = nullptr;
-    if ( whichMoniker != OLEWHICHMK_CONTAINER && whichMoniker != OLEWHICHMK_OBJFULL )
+    if( whichMoniker != OLEWHICHMK_CONTAINER && whichMoniker != OLEWHICHMK_OBJFULL )
         return E_FAIL;
-    if ( mPageURL.empty() )
+    if( mPageURL.empty() )
         return E_FAIL;
     return CreateURLMonikerEx( nullptr, mPageURL.c_str(), moniker, URL_MK_UNIFORM );
 }
 
 STDMETHODIMP PageSite::GetContainer( IOleContainer** container )
 {
-    if ( container == nullptr )
+    if( container == nullptr )
         return E_POINTER;
     *container = nullptr;
     return E_NOINTERFACE;
@@ -87,7 +87,7 @@ STDMETHODIMP PageSite::RequestNewObjectLayout()
 
 STDMETHODIMP PageSite::GetWindow( HWND* window )
 {
-    if ( window == nullptr )
+    if( window == nullptr )
         return E_POINTER;
     *window = mWindow;
     return S_OK;
@@ -118,7 +118,7 @@ STDMETHODIMP PageSite::OnUIActivate()
 STDMETHODIMP PageSite::GetWindowContext( IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document, LPRECT position,
                                          LPRECT clip, LPOLEINPLACEFRAMEINFO frameInfo )
 {
-    if ( frame == nullptr || document == nullptr || position == nullptr || clip == nullptr )
+    if( frame == nullptr || document == nullptr || position == nullptr || clip == nullptr )
         return E_POINTER;
     *frame = mFrame;
     mFrame->AddRef();
@@ -126,7 +126,7 @@ STDMETHODIMP PageSite::GetWindowContext( IOleInPlaceFrame** frame, IOleInPlaceUI
     *document = nullptr;
     *position = mPosition;
     *clip = mPosition;
-    if ( frameInfo != nullptr )
+    if( frameInfo != nullptr )
     {
         frameInfo->fMDIApp = FALSE;
         frameInfo->hwndFrame = mWindow;
@@ -165,7 +165,7 @@ STDMETHODIMP PageSite::DeactivateAndUndo()
 
 STDMETHODIMP PageSite::OnPosRectChange( LPCRECT position )
 {
-    if ( position == nullptr )
+    if( position == nullptr )
         return E_POINTER;
     mPosition = *position;
     return S_OK;
@@ -173,7 +173,7 @@ STDMETHODIMP PageSite::OnPosRectChange( LPCRECT position )
 
 STDMETHODIMP PageSite::QueryService( REFGUID, REFIID, void** object )
 {
-    if ( object == nullptr )
+    if( object == nullptr )
         return E_POINTER;
     *object = nullptr;
     return E_NOINTERFACE;
@@ -181,14 +181,14 @@ STDMETHODIMP PageSite::QueryService( REFGUID, REFIID, void** object )
 
 std::wstring FileURL( const std::wstring& path )
 {
-    wchar_t full[ MAX_PATH ] = {};
+    wchar_t full[MAX_PATH] = {};
     DWORD length = GetFullPathNameW( path.c_str(), MAX_PATH, full, nullptr );
     std::wstring url = L"file:///";
     url += length > 0 && length < MAX_PATH ? std::wstring( full, length ) : path;
-    for ( size_t i = 8; i < url.size(); ++i )
+    for( size_t i = 8; i < url.size(); ++i )
     {
-        if ( url[ i ] == L'\\' )
-            url[ i ] = L'/';
+        if( url[i] == L'\\' )
+            url[i] = L'/';
     }
     return url;
 }

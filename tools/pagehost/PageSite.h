@@ -46,8 +46,9 @@ public:
     STDMETHOD( CanInPlaceActivate )() override;
     STDMETHOD( OnInPlaceActivate )() override;
     STDMETHOD( OnUIActivate )() override;
-    STDMETHOD( GetWindowContext )( IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document, LPRECT position,
-                                   LPRECT clip, LPOLEINPLACEFRAMEINFO frameInfo ) override;
+    STDMETHOD( GetWindowContext )
+    ( IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document, LPRECT position, LPRECT clip,
+      LPOLEINPLACEFRAMEINFO frameInfo ) override;
     STDMETHOD( Scroll )( SIZE extent ) override;
     STDMETHOD( OnUIDeactivate )( BOOL undoable ) override;
     STDMETHOD( OnInPlaceDeactivate )() override;

@@ -23,11 +23,11 @@ namespace
 void Say( const std::wstring& line )
 {
     std::wstring text = L"pagehost: " + line + L"\n";
-    int size = WideCharToMultiByte( CP_UTF8, 0, text.c_str(), static_cast< int >( text.size() ), nullptr, 0, nullptr,
-                                    nullptr );
-    std::string bytes( static_cast< size_t >( size > 0 ? size : 0 ), '\0' );
-    if ( size > 0 )
-        WideCharToMultiByte( CP_UTF8, 0, text.c_str(), static_cast< int >( text.size() ), &bytes[ 0 ], size, nullptr,
+    int size =
+        WideCharToMultiByte( CP_UTF8, 0, text.c_str(), static_cast<int>( text.size() ), nullptr, 0, nullptr, nullptr );
+    std::string bytes( static_cast<size_t>( size > 0 ? size : 0 ), '\0' );
+    if( size > 0 )
+        WideCharToMultiByte( CP_UTF8, 0, text.c_str(), static_cast<int>( text.size() ), &bytes[0], size, nullptr,
                              nullptr );
     fwrite( bytes.data(), 1, bytes.size(), stdout );
     fflush( stdout );
@@ -42,23 +42,23 @@ struct PageRequest
 struct OpenPage
 {
     PageRequest mRequest;
-    std::unique_ptr< PageHost > mHost;
+    std::unique_ptr<PageHost> mHost;
 };
 
-bool OpenOne( const PageRequest& request, std::vector< OpenPage >& open )
+bool OpenOne( const PageRequest& request, std::vector<OpenPage>& open )
 {
     PageObject object;
     std::wstring error;
-    if ( !LoadPageFile( request.mFile, object, error ) )
+    if( !LoadPageFile( request.mFile, object, error ) )
     {
         Say( L"error: " + request.mFile + L": " + error );
         return false;
     }
     std::wstring url = request.mURL.empty() ? FileURL( request.mFile ) : request.mURL;
-    OpenPage page = { request, std::unique_ptr< PageHost >( new PageHost ) };
+    OpenPage page = { request, std::unique_ptr<PageHost>( new PageHost ) };
     bool opened = page.mHost->Open( object, url, error );
     open.push_back( std::move( page ) );
-    if ( !opened )
+    if( !opened )
     {
         Say( L"error: " + request.mFile + L": " + error );
         return false;
@@ -71,13 +71,13 @@ bool OpenOne( const PageRequest& request, std::vector< OpenPage >& open )
     return controlWindow != nullptr;
 }
 
-bool CloseAll( std::vector< OpenPage >& open )
+bool CloseAll( std::vector<OpenPage>& open )
 {
     bool clean = true;
-    for ( OpenPage& page : open )
+    for( OpenPage& page : open )
     {
         std::wstring report;
-        if ( page.mHost->Close( report ) )
+        if( page.mHost->Close( report ) )
             Say( L"page " + page.mRequest.mFile + L": control closed, all references given back" );
         else
         {
@@ -90,23 +90,23 @@ bool CloseAll( std::vector< OpenPage >& open )
 }
 
 // Runs the message loop until runMs have passed (0: until WM_QUIT).
-void Run( std::vector< OpenPage >& open, DWORD runMs )
+void Run( std::vector<OpenPage>& open, DWORD runMs )
 {
     UINT_PTR timer = runMs ? SetTimer( nullptr, 0, runMs, nullptr ) : 0;
     MSG message;
-    while ( GetMessageW( &message, nullptr, 0, 0 ) > 0 )
+    while( GetMessageW( &message, nullptr, 0, 0 ) > 0 )
     {
-        if ( timer != 0 && message.hwnd == nullptr && message.message == WM_TIMER && message.wParam == timer )
+        if( timer != 0 && message.hwnd == nullptr && message.message == WM_TIMER && message.wParam == timer )
             break;
         bool taken = false;
-        for ( OpenPage& page : open )
+        for( OpenPage& page : open )
             taken = taken || page.mHost->PreTranslate( message );
-        if ( taken )
+        if( taken )
             continue;
         TranslateMessage( &message );
         DispatchMessageW( &message );
     }
-    if ( timer != 0 )
+    if( timer != 0 )
         KillTimer( nullptr, timer );
 }
 
@@ -122,47 +122,47 @@ int wmain( int argc, wchar_t** argv )
     PageRequest first, second;
     DWORD runMs = 0;
     bool sequential = false;
-    for ( int i = 1; i < argc; ++i )
+    for( int i = 1; i < argc; ++i )
     {
-        std::wstring arg = argv[ i ];
+        std::wstring arg = argv[i];
         bool hasValue = i + 1 < argc;
-        if ( arg == L"--url" && hasValue )
-            first.mURL = argv[ ++i ];
-        else if ( arg == L"--run-ms" && hasValue )
-            runMs = static_cast< DWORD >( wcstoul( argv[ ++i ], nullptr, 10 ) );
-        else if ( arg == L"--second" && hasValue )
-            second.mFile = argv[ ++i ];
-        else if ( arg == L"--second-url" && hasValue )
-            second.mURL = argv[ ++i ];
-        else if ( arg == L"--sequential" )
+        if( arg == L"--url" && hasValue )
+            first.mURL = argv[++i];
+        else if( arg == L"--run-ms" && hasValue )
+            runMs = static_cast<DWORD>( wcstoul( argv[++i], nullptr, 10 ) );
+        else if( arg == L"--second" && hasValue )
+            second.mFile = argv[++i];
+        else if( arg == L"--second-url" && hasValue )
+            second.mURL = argv[++i];
+        else if( arg == L"--sequential" )
             sequential = true;
-        else if ( !arg.empty() && arg[ 0 ] != L'-' && first.mFile.empty() )
+        else if( !arg.empty() && arg[0] != L'-' && first.mFile.empty() )
             first.mFile = arg;
         else
             return Usage();
     }
-    if ( first.mFile.empty() )
+    if( first.mFile.empty() )
         return Usage();
 
-    if ( FAILED( OleInitialize( nullptr ) ) )
+    if( FAILED( OleInitialize( nullptr ) ) )
     {
         Say( L"error: OleInitialize failed" );
         return 1;
     }
     bool ok = true;
     {
-        std::vector< OpenPage > open;
+        std::vector<OpenPage> open;
         ok = OpenOne( first, open );
-        if ( ok && !second.mFile.empty() )
+        if( ok && !second.mFile.empty() )
         {
-            if ( sequential )
+            if( sequential )
             {
                 Run( open, runMs );
                 ok = CloseAll( open );
             }
             ok = OpenOne( second, open ) && ok;
         }
-        if ( ok )
+        if( ok )
             Run( open, runMs );
         ok = CloseAll( open ) && ok;
     }
