@@ -26,6 +26,16 @@ typedef s32 ( *LoaderRenderFunc )( HWND window );
 typedef s32 ( *LoaderMessageFunc )( HWND window, u32 message, WPARAM wParam, LPARAM lParam );
 typedef s32 ( *LoaderProgressFunc )();
 
+// One window message as it is offered to the game: the control's window
+// procedure and pre-translation fill it from the message received, the tick
+// with WM_ACTIVATE and wParam 1 (active) or 0 (inactive).
+struct WindowMessage
+{
+    u32 message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
 // What the install-folder choice asks of the machine. The defaults are the
 // shell's profile folder and the volume's free space; tests put a profile
 // folder and drives of their own in their place. Window thread only.
@@ -101,6 +111,49 @@ public:
     // empty name, or one made only of dots and blanks (".", "..", "...", ". "),
     // which the platform resolves to the folder itself or its parent.
     static bool IsUsableFileName( StringPtr fileName );
+
+    // Binds the host to the control's (already subclassed) window: calls the
+    // page's "pluginok", makes the drawing resources, sets timer 1 and decides
+    // whether the loader file is at hand. Non-zero: the file is ready now and
+    // the caller starts it with StartLoader( 1 ). Otherwise a download may run.
+    s32 AttachWindow( HWND window );
+    // Unloads the loader, releases the drawing resources, stops the download
+    // worker, destroys the session, deletes a thread-id copy and resets the
+    // host. Safe to call again: a second run only resets.
+    void Shutdown();
+
+    // Checks the file at mLoaderPath (trusted signature of an accepted
+    // publisher, or an accepted digest when unsigned) and starts it: the
+    // launcher in launcher mode, else the loader library with its game.
+    // 1 = started (the block-list download then runs), 0 = refused.
+    s32 StartLoader( u32 createArg );
+    // Undoes a start: the game's delete call, the marker emptied, the library
+    // released (after a launcher start only mLoaderModule cleared).
+    void UnloadLoader();
+    // Offers one window message to the running game; its answer, or 0 when
+    // the game is not running, is blocked or has no message export.
+    s32 ForwardMessage( const WindowMessage& message );
+    // Starts the block-list download into mDownloadBuffer, stopping any
+    // previous worker first.
+    void DownloadBlockList();
+    // One step of the tick: examines a completed block-list download once and
+    // stops a loader whose digest it names.
+    void CheckBlockList();
+
+    // The host name of a URL ("" when it has none).
+    static String GetHostName( StringPtr url );
+    // Starts (or restarts) one loader download attempt on the address that
+    // mMirrorIndex selects, stopping any previous worker first.
+    void DownloadLoader();
+    // Polled on every timer tick while no loader is loaded: true when the
+    // loader file has been verified and saved under mLoaderPath.
+    bool CheckDownload();
+
+    // One tick of timer 1 or one paint: drives the game, checks the block list
+    // and paints the loading screen until the game runs.
+    void Tick();
+    // The named "RARIZIZU" resource of mInstance as a new GDI+ image, or null.
+    Gdiplus::Image* LoadResourceImage( const wchar_t* name );
 
     // The machine as the install-folder choice sees it (see InstallEnvironment).
     static InstallEnvironment sInstallEnvironment;
