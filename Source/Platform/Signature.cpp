@@ -5,9 +5,9 @@
 #include "Common/Log.h"
 #include "Platform/Windows.h"
 
-#include <softpub.h>
 #include <wincrypt.h>
 #include <wintrust.h>
+#include <softpub.h>
 
 namespace
 {
