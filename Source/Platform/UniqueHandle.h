@@ -1,0 +1,203 @@
+#pragma once
+
+#include "Common/Types.h"
+#include "Platform/Windows.h"
+
+#include <wincrypt.h>
+
+// One owning type per kind of platform handle. A UniqueHandle closes what it
+// holds when it goes out of scope or is given another handle, so no exit path
+// releases by hand. Each kind has its own traits type: a handle that is
+// invalid at null (most kernel objects) can never be mixed with one that is
+// invalid at INVALID_HANDLE_VALUE (files, searches), since the two are
+// different C++ types. Not thread-safe: one owner at a time.
+template <typename Traits>
+class UniqueHandle
+{
+public:
+    typedef typename Traits::Handle Handle;
+
+    UniqueHandle() : mHandle( Traits::Invalid() ) {}
+    explicit UniqueHandle( Handle handle ) : mHandle( handle ) {}
+    ~UniqueHandle() { Reset(); }
+
+    UniqueHandle( UniqueHandle&& other ) noexcept : mHandle( other.Release() ) {}
+    UniqueHandle& operator=( UniqueHandle&& other ) noexcept
+    {
+        if( this != &other )
+        {
+            Reset( other.Release() );
+        }
+        return *this;
+    }
+    UniqueHandle( const UniqueHandle& ) = delete;
+    UniqueHandle& operator=( const UniqueHandle& ) = delete;
+
+    Handle Get() const { return mHandle; }
+    bool IsValid() const { return mHandle != Traits::Invalid(); }
+    explicit operator bool() const { return IsValid(); }
+
+    // Gives the handle up without closing it.
+    Handle Release()
+    {
+        Handle handle = mHandle;
+        mHandle = Traits::Invalid();
+        return handle;
+    }
+    // Closes the handle held (if any) and takes the given one.
+    void Reset( Handle handle = Traits::Invalid() )
+    {
+        Handle old = mHandle;
+        mHandle = handle;
+        if( old != Traits::Invalid() )
+        {
+            Traits::Close( old );
+        }
+    }
+    // Closes the handle held and gives the address of the empty slot, for an
+    // API that returns a handle through a pointer argument.
+    Handle* Receive()
+    {
+        Reset();
+        return &mHandle;
+    }
+
+private:
+    Handle mHandle;
+};
+
+// Kernel objects invalid at null: events, threads, processes, mappings.
+struct KernelHandleTraits
+{
+    typedef HANDLE Handle;
+    static Handle Invalid() { return _null; }
+    static void Close( Handle handle ) { CloseHandle( handle ); }
+};
+
+// Kernel objects invalid at INVALID_HANDLE_VALUE: files opened by CreateFile,
+// tool-help snapshots.
+struct FileHandleTraits
+{
+    typedef HANDLE Handle;
+    static Handle Invalid() { return INVALID_HANDLE_VALUE; }
+    static void Close( Handle handle ) { CloseHandle( handle ); }
+};
+
+// Searches of FindFirstFile.
+struct FindHandleTraits
+{
+    typedef HANDLE Handle;
+    static Handle Invalid() { return INVALID_HANDLE_VALUE; }
+    static void Close( Handle handle ) { FindClose( handle ); }
+};
+
+struct RegistryKeyTraits
+{
+    typedef HKEY Handle;
+    static Handle Invalid() { return _null; }
+    static void Close( Handle handle ) { RegCloseKey( handle ); }
+};
+
+// A library loaded by LoadLibrary: closing releases one load of it.
+struct ModuleTraits
+{
+    typedef HMODULE Handle;
+    static Handle Invalid() { return _null; }
+    static void Close( Handle handle ) { FreeLibrary( handle ); }
+};
+
+struct CertStoreTraits
+{
+    typedef HCERTSTORE Handle;
+    static Handle Invalid() { return _null; }
+    static void Close( Handle handle ) { CertCloseStore( handle, 0 ); }
+};
+
+struct CryptMessageTraits
+{
+    typedef HCRYPTMSG Handle;
+    static Handle Invalid() { return _null; }
+    static void Close( Handle handle ) { CryptMsgClose( handle ); }
+};
+
+struct CertContextTraits
+{
+    typedef PCCERT_CONTEXT Handle;
+    static Handle Invalid() { return _null; }
+    static void Close( Handle handle ) { CertFreeCertificateContext( handle ); }
+};
+
+// GDI objects deleted with DeleteObject: bitmaps, brushes, fonts, pens.
+template <typename GdiHandle>
+struct GdiObjectTraits
+{
+    typedef GdiHandle Handle;
+    static Handle Invalid() { return _null; }
+    static void Close( Handle handle ) { DeleteObject( handle ); }
+};
+
+// Device contexts made by CreateCompatibleDC / CreateDC.
+struct MemoryDcTraits
+{
+    typedef HDC Handle;
+    static Handle Invalid() { return _null; }
+    static void Close( Handle handle ) { DeleteDC( handle ); }
+};
+
+typedef UniqueHandle<KernelHandleTraits> UniqueKernelHandle;
+typedef UniqueHandle<FileHandleTraits> UniqueFileHandle;
+typedef UniqueHandle<FindHandleTraits> UniqueFindHandle;
+typedef UniqueHandle<RegistryKeyTraits> UniqueRegistryKey;
+typedef UniqueHandle<ModuleTraits> UniqueModule;
+typedef UniqueHandle<CertStoreTraits> UniqueCertStore;
+typedef UniqueHandle<CryptMessageTraits> UniqueCryptMessage;
+typedef UniqueHandle<CertContextTraits> UniqueCertContext;
+typedef UniqueHandle<GdiObjectTraits<HBITMAP>> UniqueBitmap;
+typedef UniqueHandle<GdiObjectTraits<HBRUSH>> UniqueBrush;
+typedef UniqueHandle<GdiObjectTraits<HFONT>> UniqueFont;
+typedef UniqueHandle<MemoryDcTraits> UniqueMemoryDc;
+
+// A window's device context from GetDC, given back with ReleaseDC to the
+// same window.
+class WindowDc
+{
+public:
+    explicit WindowDc( HWND window ) : mWindow( window ), mDc( GetDC( window ) ) {}
+    ~WindowDc()
+    {
+        if( mDc != _null )
+        {
+            ReleaseDC( mWindow, mDc );
+        }
+    }
+    WindowDc( const WindowDc& ) = delete;
+    WindowDc& operator=( const WindowDc& ) = delete;
+
+    HDC Get() const { return mDc; }
+    bool IsValid() const { return mDc != _null; }
+
+private:
+    HWND mWindow;
+    HDC mDc;
+};
+
+// Puts a GDI object into a device context for the length of a scope and puts
+// the previous one back at its end (before the object may be deleted).
+class SelectedObject
+{
+public:
+    SelectedObject( HDC dc, HGDIOBJ object ) : mDc( dc ), mPrevious( SelectObject( dc, object ) ) {}
+    ~SelectedObject()
+    {
+        if( mPrevious != _null && mPrevious != HGDI_ERROR )
+        {
+            SelectObject( mDc, mPrevious );
+        }
+    }
+    SelectedObject( const SelectedObject& ) = delete;
+    SelectedObject& operator=( const SelectedObject& ) = delete;
+
+private:
+    HDC mDc;
+    HGDIOBJ mPrevious;
+};
