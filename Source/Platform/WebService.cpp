@@ -17,8 +17,25 @@
 namespace
 {
 constexpr u32 kConversionUnits = 1024;
-constexpr u32 kOpenEnd = 0xFFFFFFFF;
 constexpr u32 kRetryPauseMs = 1000;
+constexpr u32 kMsPerSecond = 1000;
+
+// A transfer slower than this many bytes per second over this many seconds
+// has stalled and fails.
+constexpr long kLowSpeedBytesPerSecond = 1;
+constexpr long kLowSpeedSeconds = 10;
+
+// The progress function's answer that makes libcurl abort the transfer.
+constexpr int kAbortTransfer = 42;
+
+// Response codes: none when no answer came.
+constexpr long kNoAnswer = 0;
+constexpr long kStatusOk = 200;
+constexpr long kStatusMovedPermanently = 301;
+constexpr long kStatusFound = 302;
+constexpr long kStatusSeeOther = 303;
+constexpr long kFirstErrorStatus = 400;
+constexpr long kLastErrorStatus = 599;
 
 // The float nearest to 0.9999: progress stays below 1.0 until the end.
 constexpr u32 kProgressCeilingBits = 0x3F7FF972;
@@ -27,7 +44,13 @@ std::atomic<u32> gLargestTarget{ WebService::kLargestTarget };
 
 bool IsErrorStatus( long code )
 {
-    return code >= 400 && code <= 599;
+    return code >= kFirstErrorStatus && code <= kLastErrorStatus;
+}
+
+// The answers whose target a request follows.
+bool IsRedirectStatus( long code )
+{
+    return code == kStatusMovedPermanently || code == kStatusFound || code == kStatusSeeOther;
 }
 
 float ProgressCeiling()
@@ -94,6 +117,13 @@ void WebService::SetLargestTargetForTest( u32 largestTarget )
 
 // ---- WebRequest ----------------------------------------------------------------
 
+// How one transfer ended: libcurl's result and the response code.
+struct WebRequest::Answer
+{
+    CURLcode mResult = CURLE_OK;
+    long mCode = kNoAnswer;
+};
+
 WebRequest::WebRequest( StringPtr url, MemoryBuffer* target, u32 timeout, float* progress, u32 rangeStart, u32 rangeEnd,
                         CURL* session, StringPtr cookie )
     : mUrl( url ), mBuffer( target ), mCookie( cookie ), mCallback( _null ), mUser1( _null ), mUser2( _null ),
@@ -122,11 +152,34 @@ bool WebRequest::RunTask( Thread* thread, void* request, void* unused )
 
 bool WebRequest::Perform()
 {
-    CURL* handle = mSession != _null ? mSession : WebService::CreateSession( false );
-    if( handle == _null )
-        return false;
+    // A redirect that can be followed repeats the attempt at once on the
+    // handle that the request keeps from then on.
+    for( ;; )
+    {
+        CURL* handle = mSession != _null ? mSession : WebService::CreateSession( false );
+        if( handle == _null )
+            return false;
 
-    WebSession* session = WebService::GetSession( handle );
+        WebSession* session = WebService::GetSession( handle );
+        SetRequestOptions( handle, session );
+        SetRangeOptions( handle );
+
+        if( session != _null && session->mMulti != _null )
+        {
+            AttachToMulti( handle, session );
+            return true;
+        }
+
+        const u32 heldBefore = mSize;
+        const Answer answer = Transfer( handle );
+        if( IsRedirectStatus( answer.mCode ) && FollowRedirect( handle, session ) )
+            continue;
+        return HandleAnswer( handle, answer, heldBefore );
+    }
+}
+
+void WebRequest::SetRequestOptions( CURL* handle, WebSession* session )
+{
     StringPtr url = mUrl;
     if( session != _null )
     {
@@ -148,8 +201,8 @@ bool WebRequest::Perform()
 
     curl_easy_setopt( handle, CURLOPT_WRITEDATA, this );
     curl_easy_setopt( handle, CURLOPT_WRITEFUNCTION, &WebRequest::OnWrite );
-    curl_easy_setopt( handle, CURLOPT_LOW_SPEED_LIMIT, 1L );
-    curl_easy_setopt( handle, CURLOPT_LOW_SPEED_TIME, 10L );
+    curl_easy_setopt( handle, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytesPerSecond );
+    curl_easy_setopt( handle, CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds );
     if( mProgress != _null || mThread != _null )
     {
         curl_easy_setopt( handle, CURLOPT_NOPROGRESS, 0L );
@@ -163,14 +216,22 @@ bool WebRequest::Perform()
         curl_easy_setopt( handle, CURLOPT_PROGRESSFUNCTION, static_cast<curl_progress_callback>( _null ) );
     }
 
-    const u32 heldBefore = mSize;
-    const u32 start = mRangeStart == kOpenEnd ? mRangeStart : mRangeStart + mSize;
+    long timeoutSeconds = 0;
+    if( mTimeout != 0 && mTimeout != WebService::kNoTimeLimit )
+        timeoutSeconds = mTimeout / kMsPerSecond > 1 ? static_cast<long>( mTimeout / kMsPerSecond ) : 1L;
+    curl_easy_setopt( handle, CURLOPT_TIMEOUT, timeoutSeconds );
+}
+
+void WebRequest::SetRangeOptions( CURL* handle )
+{
+    // An attempt asks only for the bytes not yet held.
+    const u32 start = mRangeStart == WebService::kOpenEnd ? mRangeStart : mRangeStart + mSize;
     mWritten = 0;
     long resumeFrom = 0;
-    if( start != 0 && mRangeEnd == kOpenEnd )
+    if( start != 0 && mRangeEnd == WebService::kOpenEnd )
         resumeFrom = static_cast<long>( start );
     curl_easy_setopt( handle, CURLOPT_RESUME_FROM, resumeFrom );
-    if( mRangeEnd != kOpenEnd && mRangeEnd > start )
+    if( mRangeEnd != WebService::kOpenEnd && mRangeEnd > start )
     {
         String range = StringFormatter::FormatString( L"%d-%d", start, mRangeEnd - 1 );
         SetTextOption( handle, CURLOPT_RANGE, range );
@@ -179,31 +240,32 @@ bool WebRequest::Perform()
     {
         curl_easy_setopt( handle, CURLOPT_RANGE, static_cast<char*>( _null ) );
     }
+}
 
-    long timeoutSeconds = 0;
-    if( mTimeout != 0 && mTimeout != 0xFFFFFFFF )
-        timeoutSeconds = mTimeout / 1000 > 1 ? static_cast<long>( mTimeout / 1000 ) : 1L;
-    curl_easy_setopt( handle, CURLOPT_TIMEOUT, timeoutSeconds );
+void WebRequest::AttachToMulti( CURL* handle, WebSession* session )
+{
+    curl_multi_remove_handle( session->mMulti, handle );
+    curl_multi_add_handle( session->mMulti, handle );
+    // Only one transfer can be attached to a handle: one attached before and
+    // never driven is given up.
+    if( session->mRequest != _null && session->mRequest != this )
+        session->mRequest->Release();
+    session->mRequest = this;
+}
 
-    if( session != _null && session->mMulti != _null )
-    {
-        curl_multi_remove_handle( session->mMulti, handle );
-        curl_multi_add_handle( session->mMulti, handle );
-        // Only one transfer can be attached to a handle: one attached before
-        // and never driven is given up.
-        if( session->mRequest != _null && session->mRequest != this )
-            session->mRequest->Release();
-        session->mRequest = this;
-        return true;
-    }
+WebRequest::Answer WebRequest::Transfer( CURL* handle )
+{
+    Answer answer;
+    answer.mResult = curl_easy_perform( handle );
+    if( curl_easy_getinfo( handle, CURLINFO_RESPONSE_CODE, &answer.mCode ) != CURLE_OK )
+        answer.mCode = kNoAnswer;
+    return answer;
+}
 
-    const CURLcode result = curl_easy_perform( handle );
-    long code = 0;
-    if( curl_easy_getinfo( handle, CURLINFO_RESPONSE_CODE, &code ) != CURLE_OK )
-        code = 0;
-
-    if( ( code == 301 || code == 302 || code == 303 ) && FollowRedirect( handle, session ) )
-        return Perform();
+bool WebRequest::HandleAnswer( CURL* handle, const Answer& answer, u32 heldBefore )
+{
+    const CURLcode result = answer.mResult;
+    const long code = answer.mCode;
 
     // A server that ignores the range of a resumed attempt answers 200 with
     // the whole resource again (libcurl refuses such an answer to a resume
@@ -211,19 +273,20 @@ bool WebRequest::Perform()
     // complete). Appending it would duplicate the bytes already held, so they
     // are dropped and the resource starts afresh: with this answer's body when
     // it came, otherwise with the next attempt.
-    if( code == 200 && heldBefore != 0 && mBuffer != _null && ( mPending != 0 || result == CURLE_RANGE_ERROR ) )
+    if( code == kStatusOk && heldBefore != 0 && mBuffer != _null && ( mPending != 0 || result == CURLE_RANGE_ERROR ) )
     {
         mBuffer->Clear();
         mSize = 0;
     }
 
-    if( IsErrorStatus( code ) )
+    const bool error = IsErrorStatus( code );
+    if( error )
         FreeChunks();
     else
         FlushChunks();
 
     if( result == CURLE_OK )
-        Publish( IsErrorStatus( code ) ? 0.0f : 1.0f );
+        Publish( error ? 0.0f : 1.0f );
 
     if( handle != mSession )
     {
@@ -234,7 +297,7 @@ bool WebRequest::Perform()
         WebService::DestroySession( handle );
     }
 
-    return result == CURLE_OK && !IsErrorStatus( code );
+    return result == CURLE_OK && !error;
 }
 
 size_t WebRequest::OnWrite( char* data, size_t size, size_t count, void* userData )
@@ -292,7 +355,7 @@ int WebRequest::OnProgress( void* userData, double downloadTotal, double downloa
     {
         Log::OutputLog( L"[WS] Web download aborted at thread 0x%p",
                         reinterpret_cast<void*>( static_cast<uintptr_t>( self->mThread->mId ) ) );
-        return 42;
+        return kAbortTransfer;
     }
     return 0;
 }

@@ -52,8 +52,13 @@ public:
 
     // ---- Downloads -----------------------------------------------------------
 
+    // A range end that stands for the end of the resource, and a timeout of
+    // one attempt on the calling thread without a time limit.
+    static constexpr u32 kOpenEnd = 0xFFFFFFFF;
+    static constexpr u32 kNoTimeLimit = 0xFFFFFFFF;
+
     // Downloads url into target (owned by the caller), asking for the bytes
-    // [rangeStart, rangeEnd) (rangeEnd 0xFFFFFFFF: to the end; 0 or not above
+    // [rangeStart, rangeEnd) (rangeEnd kOpenEnd: to the end; 0 or not above
     // the start: the whole resource). session may be null: each attempt then
     // makes a handle of its own. cookie is sent when not empty.
     //
@@ -72,7 +77,7 @@ public:
     // after reading 1.0 or after destroying the Thread.
     //
     // timeout other than 0: one attempt on the calling thread, with an overall
-    // limit of max(timeout / 1000, 1) seconds unless timeout is 0xFFFFFFFF.
+    // limit of max(timeout / 1000, 1) seconds unless timeout is kNoTimeLimit.
     //
     // Returns the worker's Thread, or null when the download ran on the
     // calling thread, was attached to the session's multi handle, or no
@@ -146,7 +151,18 @@ public:
     u8 mOwnsSession;              // 1 when mSession was made for this request
 
 private:
+    struct Answer;
+
     ~WebRequest();
+
+    // The steps of one attempt: the options of the request, the range still
+    // missing, attaching to a multi handle instead of transferring, the
+    // transfer, and what its answer does to the target and the progress.
+    void SetRequestOptions( CURL* handle, WebSession* session );
+    void SetRangeOptions( CURL* handle );
+    void AttachToMulti( CURL* handle, WebSession* session );
+    Answer Transfer( CURL* handle );
+    bool HandleAnswer( CURL* handle, const Answer& answer, u32 heldBefore );
 
     void Publish( float value );
     void FreeChunks();
