@@ -7,12 +7,19 @@
 #include "Platform/FileSystem.h"
 #include "Platform/System.h"
 
+namespace LoaderHostSeam
+{
+// The machine as the install-folder choice sees it; tests put their own in
+// its place.
+InstallEnvironment sInstallEnvironment = { &GetUserProfileDirectory, &GetFreeDiskSpace };
+} // namespace LoaderHostSeam
+
 namespace
 {
 // Free space of a volume in whole megabytes.
 u64 FreeMegabytes( StringPtr volume )
 {
-    return LoaderHost::sInstallEnvironment.mGetFreeDiskSpace( volume ) / 1048576u;
+    return LoaderHostSeam::sInstallEnvironment.mGetFreeDiskSpace( volume ) / 1048576u;
 }
 
 String InstallFolder( StringPtr base, StringPtr gameFileName )
@@ -20,8 +27,6 @@ String InstallFolder( StringPtr base, StringPtr gameFileName )
     return StringFormatter::FormatString( L"%ls\\zentu\\%ls", base.Str(), gameFileName.Str() );
 }
 } // namespace
-
-InstallEnvironment LoaderHost::sInstallEnvironment = { &GetUserProfileDirectory, &GetFreeDiskSpace };
 
 LoaderHost::LoaderHost()
 {
@@ -127,7 +132,7 @@ bool LoaderHost::IsUsableFileName( StringPtr fileName )
 
 String LoaderHost::GetInstallDirectory( StringPtr gameFileName, u32 sizeMB )
 {
-    String profile = sInstallEnvironment.mGetUserProfileDirectory();
+    String profile = LoaderHostSeam::sInstallEnvironment.mGetUserProfileDirectory();
     String record = StringFormatter::FormatString( L"%ls\\zentu\\%ls\\install.inf", profile.Str(), gameFileName.Str() );
 
     TextReader reader;

@@ -155,9 +155,6 @@ public:
     // The named "RARIZIZU" resource of mInstance as a new GDI+ image, or null.
     Gdiplus::Image* LoadResourceImage( const wchar_t* name );
 
-    // The machine as the install-folder choice sees it (see InstallEnvironment).
-    static InstallEnvironment sInstallEnvironment;
-
     HINSTANCE mInstance;
     HWND mWindow;
     HWND mTopWindow;

@@ -6,10 +6,15 @@
 #include "Common/Log.h"
 #include "Platform/Windows.h"
 
+namespace MemorySeam
+{
+// The largest block asked of the heap; tests lower it to reach the
+// out-of-memory path.
+std::atomic<u32> sHeapLimit{ Memory::kLargestBlock };
+} // namespace MemorySeam
+
 namespace
 {
-std::atomic<u32> gHeapLimit{ Memory::kLargestBlock };
-
 // Set while this thread writes the out-of-memory report. The report formats
 // its stamp and text into Strings from this same allocator; when those fail
 // too they must fail quietly instead of reporting again without end.
@@ -24,7 +29,7 @@ void* Memory::HeapAlloc( u32 size )
     }
 
     void* pointer = _null;
-    if( size <= gHeapLimit.load( std::memory_order_relaxed ) )
+    if( size <= MemorySeam::sHeapLimit.load( std::memory_order_relaxed ) )
     {
         pointer = ::HeapAlloc( ::GetProcessHeap(), 0, size );
     }
@@ -68,9 +73,4 @@ void Memory::MemSet( void* destination, u8 value, u32 count )
     {
         std::memset( destination, value, count );
     }
-}
-
-void Memory::SetHeapLimitForTest( u32 largestBlock )
-{
-    gHeapLimit.store( largestBlock, std::memory_order_relaxed );
 }

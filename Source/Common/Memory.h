@@ -32,10 +32,4 @@ public:
 
     // Stores value into count bytes.
     static void MemSet( void* destination, u8 value, u32 count );
-
-    // For tests only: from now on the heap is treated as having no block of
-    // more than largestBlock bytes, so the out-of-memory path can be
-    // exercised (0 refuses every request). kLargestBlock restores the normal
-    // behaviour. Process-wide; nothing in the product calls it.
-    static void SetHeapLimitForTest( u32 largestBlock );
 };

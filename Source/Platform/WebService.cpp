@@ -14,6 +14,12 @@
 #include "Common/StringFormatter.h"
 #include "Platform/Thread.h"
 
+namespace WebServiceSeam
+{
+// The most bytes a target may hold; tests lower it.
+std::atomic<u32> sLargestTarget{ WebService::kLargestTarget };
+} // namespace WebServiceSeam
+
 namespace
 {
 constexpr u32 kConversionUnits = 1024;
@@ -39,8 +45,6 @@ constexpr long kLastErrorStatus = 599;
 
 // The float nearest to 0.9999: progress stays below 1.0 until the end.
 constexpr u32 kProgressCeilingBits = 0x3F7FF972;
-
-std::atomic<u32> gLargestTarget{ WebService::kLargestTarget };
 
 bool IsErrorStatus( long code )
 {
@@ -108,11 +112,6 @@ float WebService::ReadProgress( const float* progress )
     float value;
     __atomic_load( progress, &value, __ATOMIC_SEQ_CST );
     return value;
-}
-
-void WebService::SetLargestTargetForTest( u32 largestTarget )
-{
-    gLargestTarget.store( largestTarget );
 }
 
 // ---- WebRequest ----------------------------------------------------------------
@@ -318,7 +317,7 @@ size_t WebRequest::OnWrite( char* data, size_t size, size_t count, void* userDat
         // limit ends its attempt here (libcurl sees a short write), keeping
         // what came before instead of wrapping the sizes.
         const u64 total = static_cast<u64>( self->mBuffer->mSize ) + self->mPending + n;
-        if( total > gLargestTarget.load() )
+        if( total > WebServiceSeam::sLargestTarget.load() )
             return 0;
 
         MemoryBuffer* piece = new MemoryBuffer();

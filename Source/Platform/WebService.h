@@ -91,10 +91,6 @@ public:
     // Targets are kept below 2 GiB: an answer that would carry the target past
     // this many bytes fails its attempt, keeping the bytes received before.
     static constexpr u32 kLargestTarget = 0x7FFFFFFF;
-
-    // For tests only: from now on targets are limited to largestTarget bytes
-    // instead of kLargestTarget. Process-wide; nothing in the product calls it.
-    static void SetLargestTargetForTest( u32 largestTarget );
 };
 
 // One download. Made by WebService::Download, owned from then on by whoever

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "LogCapture.h"
+#include "MemorySeam.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -497,7 +499,7 @@ TEST( CompressionTest, OnlyTheStreamingLzmaDecoderUsesTheLibraryHeap )
     const Bytes lzma = LoadFixture( "lzma-mark.bin" );
     const Bytes zip = LoadFixture( "zlib.bin" );
     LogText log;
-    Memory::SetHeapLimitForTest( 4096 );
+    std::optional<ScopedHeapLimit> limit( std::in_place, 4096 );
 
     Reader lzmaReader{ &lzma };
     Writer lzmaWriter;
@@ -509,7 +511,7 @@ TEST( CompressionTest, OnlyTheStreamingLzmaDecoderUsesTheLibraryHeap )
     buffer.Assign( lzma.data(), static_cast<u32>( lzma.size() ), true );
     const bool lzmaInPlace = Compression::DecompressBuffer( buffer );
 
-    Memory::SetHeapLimitForTest( Memory::kLargestBlock );
+    limit.reset();
     EXPECT_FALSE( lzmaStreamed );
     EXPECT_TRUE( lzmaWriter.mBytes.empty() );
     EXPECT_TRUE( zipStreamed );

@@ -7,6 +7,7 @@
 
 #include "Common/Log.h"
 #include "LogCapture.h"
+#include "MemorySeam.h"
 
 namespace
 {
@@ -17,14 +18,6 @@ std::wstring MemoryAssertReport()
     return std::wstring( L"Build Date : " ) + Log::BuildDate() +
            L"\r\nAssertion Failed : pointer != _null\r\n..\\..\\Source\\Common\\Memory:101";
 }
-
-// Makes the heap refuse blocks above a size for the life of the object.
-class HeapLimit
-{
-public:
-    explicit HeapLimit( u32 largestBlock ) { Memory::SetHeapLimitForTest( largestBlock ); }
-    ~HeapLimit() { Memory::SetHeapLimitForTest( Memory::kLargestBlock ); }
-};
 } // namespace
 
 TEST( MemoryTest, RefusedSizesGiveNullWithoutReport )
@@ -95,7 +88,7 @@ TEST( MemoryTest, ExhaustedHeapReportsOnceThenAsserts )
     LogCapture capture;
     capture.RouteLog();
     capture.RouteError();
-    HeapLimit limit( 4096 );
+    ScopedHeapLimit limit( 4096 );
 
     EXPECT_EQ( Memory::HeapAlloc( 8192 ), nullptr );
 
@@ -111,7 +104,7 @@ TEST( MemoryTest, ExhaustedHeapReportsOnceThenAsserts )
 TEST( MemoryTest, ExhaustedHeapWithoutCallbacksWritesTwoStampedLines )
 {
     LogCapture settings;
-    HeapLimit limit( 4096 );
+    ScopedHeapLimit limit( 4096 );
     DebugOutputCapture debugger;
 
     EXPECT_EQ( Memory::HeapAlloc( 8192 ), nullptr );
@@ -130,7 +123,7 @@ TEST( MemoryTest, ExhaustedHeapWithOnlyLogCallback )
     LogCapture capture;
     capture.RouteLog();
     Log::mTimeStamp = false;
-    HeapLimit limit( 4096 );
+    ScopedHeapLimit limit( 4096 );
     DebugOutputCapture debugger;
 
     EXPECT_EQ( Memory::HeapAlloc( 8192 ), nullptr );
@@ -149,7 +142,7 @@ TEST( MemoryTest, ReportWhoseOwnAllocationsFailEnds )
     LogCapture capture;
     capture.RouteLog();
     capture.RouteError();
-    HeapLimit limit( 0 );
+    ScopedHeapLimit limit( 0 );
 
     EXPECT_EQ( Memory::HeapAlloc( 16 ), nullptr );
 

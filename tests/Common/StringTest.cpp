@@ -7,6 +7,7 @@
 
 #include "AssertCapture.h"
 #include "Common/Memory.h"
+#include "MemorySeam.h"
 
 namespace
 {
@@ -29,14 +30,6 @@ void ExpectEmptyWithoutBlock( const String& value )
     EXPECT_EQ( value.mLength, 0u );
     EXPECT_EQ( value.mBuffer, kEmptyText );
 }
-
-// Makes every heap request fail for the life of the object.
-class NoHeap
-{
-public:
-    NoHeap() { Memory::SetHeapLimitForTest( 0 ); }
-    ~NoHeap() { Memory::SetHeapLimitForTest( Memory::kLargestBlock ); }
-};
 } // namespace
 
 TEST( StringTest, Layout )
@@ -318,7 +311,7 @@ TEST( StringTest, ExhaustedHeapLeavesValidStrings )
     String replaced( L"a-b-c" );
     String roomy = InBlock( L"ab", 8 );
     {
-        NoHeap noHeap;
+        ScopedHeapLimit noHeap( 0 );
 
         // Copy into a block that is too small: the String becomes empty.
         copied = L"longer text";

@@ -13,6 +13,7 @@
 #include "Platform/WebService.h"
 #include "Platform/WebSession.h"
 #include "Platform/Windows.h"
+#include "WebServiceSeam.h"
 
 #include "../fixtures/HttpTestServer.h"
 
@@ -108,7 +109,6 @@ protected:
     {
         mWorker.reset();
         WebService::DestroySession( mSession );
-        WebService::SetLargestTargetForTest( WebService::kLargestTarget );
     }
 
     void Start( const std::string& path, CURL* session = _null, u32 rangeStart = 0, u32 rangeEnd = kOpenEnd,
@@ -336,7 +336,7 @@ TEST_F( WebServiceTest, SecondDownloadOnASharedHandleAsksFromByteZero )
 
 TEST_F( WebServiceTest, AnswerPastTheSizeLimitFailsKeepingWhatCameBefore )
 {
-    WebService::SetLargestTargetForTest( 20000 );
+    ScopedLargestTarget limit( 20000 );
     Start( "/file/60000?cutfirst=15000" );
     // The second attempt would carry the target past the limit: it fails, and
     // so does every later one, each asking from the bytes held.

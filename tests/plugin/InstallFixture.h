@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 
 #include "FileTestFolder.h"
 #include "LoaderHost.h"
+#include "LoaderHostSeam.h"
 #include "Platform/Windows.h"
 
 namespace plugintest
@@ -28,8 +30,7 @@ protected:
         ASSERT_TRUE( CreateDirectoryW( sProfile.c_str(), nullptr ) );
         sFreeSpace.clear();
         sQueries = 0;
-        mSavedEnvironment = LoaderHost::sInstallEnvironment;
-        LoaderHost::sInstallEnvironment = { &Profile, &FreeSpace };
+        mEnvironment.emplace( InstallEnvironment{ &Profile, &FreeSpace } );
         wchar_t current[MAX_PATH] = {};
         GetCurrentDirectoryW( MAX_PATH, current );
         mSavedDirectory = current;
@@ -38,7 +39,7 @@ protected:
     void TearDown() override
     {
         SetCurrentDirectoryW( mSavedDirectory.c_str() );
-        LoaderHost::sInstallEnvironment = mSavedEnvironment;
+        mEnvironment.reset();
         filetest::Folder::TearDown();
     }
 
@@ -78,7 +79,7 @@ protected:
     static inline int sQueries = 0;
 
 private:
-    InstallEnvironment mSavedEnvironment = {};
+    std::optional<ScopedInstallEnvironment> mEnvironment;
     std::wstring mSavedDirectory;
 };
 

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <atomic>
+
+#include "Common/Types.h"
+#include "ScopedSeam.h"
+
+namespace MemorySeam
+{
+// The largest block that Memory::HeapAlloc asks the heap for
+// (Memory::kLargestBlock in the product).
+extern std::atomic<u32> sHeapLimit;
+} // namespace MemorySeam
+
+// Treats the heap as having no block of more than largestBlock bytes (0
+// refuses every request) for the life of the object, so that the
+// out-of-memory paths can be exercised.
+class ScopedHeapLimit : public ScopedSeam<std::atomic<u32>, u32>
+{
+public:
+    explicit ScopedHeapLimit( u32 largestBlock ) : ScopedSeam( MemorySeam::sHeapLimit, largestBlock ) {}
+};
