@@ -2,33 +2,33 @@
 
 CCmdTarget* CRuntimeClass::CreateObject() const
 {
-    return m_pfnCreateObject ? m_pfnCreateObject() : nullptr;
+    return m_pfnCreateObject ? m_pfnCreateObject() : _null;
 }
 
-CCmdTarget::CCmdTarget() : m_dwRef( 0 ) {}
+CCmdTarget::CCmdTarget() : mReferences( 0 ) {}
 
 CCmdTarget::~CCmdTarget() = default;
 
 const CRuntimeClass* CCmdTarget::GetRuntimeClass() const
 {
-    static const CRuntimeClass runtimeClass = { "CCmdTarget", nullptr };
+    static const CRuntimeClass runtimeClass = { "CCmdTarget", _null };
     return &runtimeClass;
 }
 
 DWORD CCmdTarget::ExternalAddRef()
 {
-    return ++m_dwRef;
+    return ++mReferences;
 }
 
 DWORD CCmdTarget::ExternalRelease()
 {
-    if( m_dwRef == 0 )
+    if( mReferences == 0 )
         return 0;
-    DWORD count = --m_dwRef;
+    DWORD count = --mReferences;
     if( count == 0 )
     {
         // Guards against a destructor that takes and gives back a reference.
-        m_dwRef = 1;
+        mReferences = 1;
         delete this;
     }
     return count;
@@ -36,13 +36,13 @@ DWORD CCmdTarget::ExternalRelease()
 
 HRESULT CCmdTarget::ExternalQueryInterface( const void* iid, void** object )
 {
-    if( object == nullptr )
+    if( object == _null )
         return E_POINTER;
-    *object = nullptr;
-    if( iid == nullptr )
+    *object = _null;
+    if( iid == _null )
         return E_NOINTERFACE;
     IUnknown* found = InternalGetInterface( *static_cast<const IID*>( iid ) );
-    if( found == nullptr )
+    if( found == _null )
         return E_NOINTERFACE;
     ExternalAddRef();
     *object = found;
@@ -56,45 +56,43 @@ IUnknown* CCmdTarget::GetInterface( REFIID iid )
 
 IUnknown* CCmdTarget::InternalGetInterface( REFIID iid )
 {
-    for( const InterfaceMap* map = GetInterfaceMap(); map != nullptr;
-         map = map->mGetBaseMap ? map->mGetBaseMap() : nullptr )
+    for( const InterfaceMap* map = GetInterfaceMap(); map != _null;
+         map = map->mGetBaseMap ? map->mGetBaseMap() : _null )
     {
-        for( const InterfaceMapEntry* entry = map->mEntries; entry->mIID != nullptr; ++entry )
+        for( const InterfaceMapEntry* entry = map->mEntries; entry->mIID != _null; ++entry )
         {
             if( IsEqualIID( *entry->mIID, iid ) )
                 return entry->mGetInterface( this );
         }
     }
-    return nullptr;
+    return _null;
 }
 
 const MessageMapEntry* CCmdTarget::FindMessageEntry( UINT message ) const
 {
-    for( const MessageMap* map = GetMessageMap(); map != nullptr;
-         map = map->mGetBaseMap ? map->mGetBaseMap() : nullptr )
+    for( const MessageMap* map = GetMessageMap(); map != _null; map = map->mGetBaseMap ? map->mGetBaseMap() : _null )
     {
         for( const MessageMapEntry* entry = map->mEntries; entry->mOnMessage || entry->mOnVerb; ++entry )
         {
-            if( entry->mOnMessage != nullptr && entry->mMessage == message )
+            if( entry->mOnMessage != _null && entry->mMessage == message )
                 return entry;
         }
     }
-    return nullptr;
+    return _null;
 }
 
 const MessageMapEntry* CCmdTarget::FindVerbEntry( LONG verb ) const
 {
     LONG number = 0;
-    for( const MessageMap* map = GetMessageMap(); map != nullptr;
-         map = map->mGetBaseMap ? map->mGetBaseMap() : nullptr )
+    for( const MessageMap* map = GetMessageMap(); map != _null; map = map->mGetBaseMap ? map->mGetBaseMap() : _null )
     {
         for( const MessageMapEntry* entry = map->mEntries; entry->mOnMessage || entry->mOnVerb; ++entry )
         {
-            if( entry->mOnVerb != nullptr && ++number == verb )
+            if( entry->mOnVerb != _null && ++number == verb )
                 return entry;
         }
     }
-    return nullptr;
+    return _null;
 }
 
 const InterfaceMap* CCmdTarget::GetInterfaceMap() const
@@ -109,14 +107,14 @@ const MessageMap* CCmdTarget::GetMessageMap() const
 
 const InterfaceMap* CCmdTarget::GetThisInterfaceMap()
 {
-    static const InterfaceMapEntry entries[] = { { nullptr, nullptr } };
-    static const InterfaceMap map = { nullptr, entries };
+    static const InterfaceMapEntry entries[] = { { _null, _null } };
+    static const InterfaceMap map = { _null, entries };
     return &map;
 }
 
 const MessageMap* CCmdTarget::GetThisMessageMap()
 {
-    static const MessageMapEntry entries[] = { { 0, 0, nullptr, nullptr } };
-    static const MessageMap map = { nullptr, entries };
+    static const MessageMapEntry entries[] = { { 0, 0, _null, _null } };
+    static const MessageMap map = { _null, entries };
     return &map;
 }

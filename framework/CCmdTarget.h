@@ -25,6 +25,7 @@
 // here is locked, and every call comes on the thread that created the object.
 #pragma once
 
+#include "Common/Types.h"
 #include "Platform/Windows.h"
 
 #include <ole2.h>
@@ -127,7 +128,7 @@ public:
     IUnknown* GetInterface( REFIID iid );
 
     // The number of references held on the object right now.
-    DWORD GetReferenceCount() const { return m_dwRef; }
+    DWORD GetReferenceCount() const { return mReferences; }
 
     // The first message-map entry for a message, or null.
     const MessageMapEntry* FindMessageEntry( UINT message ) const;
@@ -143,7 +144,8 @@ protected:
     // A lookup that a class can widen beyond its map; the default walks the map.
     virtual IUnknown* InternalGetInterface( REFIID iid );
 
-    DWORD m_dwRef;
+private:
+    DWORD mReferences;
 };
 
 #define DECLARE_INTERFACE_MAP()                       \
@@ -173,7 +175,7 @@ public:                                               \
 
 #define END_INTERFACE_MAP()                                                          \
     {                                                                                \
-        nullptr, nullptr                                                             \
+        _null, _null                                                                 \
     }                                                                                \
     }                                                                                \
     ;                                                                                \
@@ -202,7 +204,7 @@ public:                                           \
     { WM_CREATE, 0,                                                                                          \
       []( CCmdTarget* target, WPARAM, LPARAM lParam ) -> LRESULT                                             \
       { return static_cast<ThisClass*>( target )->OnCreate( reinterpret_cast<LPCREATESTRUCT>( lParam ) ); }, \
-      nullptr },
+      _null },
 
 // void OnDestroy().
 #define ON_WM_DESTROY()                                   \
@@ -212,17 +214,17 @@ public:                                           \
           static_cast<ThisClass*>( target )->OnDestroy(); \
           return 0;                                       \
       },                                                  \
-      nullptr },
+      _null },
 
 // BOOL handler( LPMSG, HWND, LPCRECT ) for a verb named by string resource idsVerbName.
-#define ON_OLEVERB( idsVerbName, memberFxn )                                                                \
-    { 0, idsVerbName, nullptr, []( CCmdTarget* target, LPMSG message, HWND parent, LPCRECT rect ) -> BOOL { \
-         return static_cast<ThisClass*>( target )->memberFxn( message, parent, rect );                      \
+#define ON_OLEVERB( idsVerbName, memberFxn )                                                              \
+    { 0, idsVerbName, _null, []( CCmdTarget* target, LPMSG message, HWND parent, LPCRECT rect ) -> BOOL { \
+         return static_cast<ThisClass*>( target )->memberFxn( message, parent, rect );                    \
      } },
 
 #define END_MESSAGE_MAP()                                                        \
     {                                                                            \
-        0, 0, nullptr, nullptr                                                   \
+        0, 0, _null, _null                                                       \
     }                                                                            \
     }                                                                            \
     ;                                                                            \

@@ -12,17 +12,6 @@ bool sWindowClassRegistered = false;
 const long kDefaultExtentX = 5292;
 const long kDefaultExtentY = 2646;
 
-template <typename Interface>
-void ReleaseAndClear( Interface*& pointer )
-{
-    if( pointer != nullptr )
-    {
-        Interface* held = pointer;
-        pointer = nullptr;
-        held->Release();
-    }
-}
-
 // Keeps an object alive for the length of a call that may give away the
 // container's last reference (Close, DoVerb).
 class ReferenceGuard
@@ -48,31 +37,29 @@ void AfxUnregisterControlWindowClass()
 }
 
 COleControl::COleControl()
-    : m_hWnd( nullptr ), m_pClientSite( nullptr ), m_pInPlaceSite( nullptr ), m_pInPlaceFrame( nullptr ),
-      m_pInPlaceDoc( nullptr ), m_pOleAdviseHolder( nullptr ), m_pViewAdviseSink( nullptr ), m_dwViewAdviseAspects( 0 ),
-      m_dwViewAdviseFlags( 0 ), m_bInPlaceActive( FALSE ), m_bUIActive( FALSE ), m_bModified( FALSE ),
-      m_cxExtent( kDefaultExtentX ), m_cyExtent( kDefaultExtentY ), m_rcPos(), m_piidPrimary( nullptr ),
-      m_piidEvents( nullptr ), m_dwVersionLoaded( 0 )
+    : m_hWnd( _null ), mViewAdviseAspects( 0 ), mViewAdviseFlags( 0 ), mInPlaceActive( FALSE ), mUIActive( FALSE ),
+      mModified( FALSE ), mExtentX( kDefaultExtentX ), mExtentY( kDefaultExtentY ), mPosition(), mPrimaryIID( _null ),
+      mEventsIID( _null ), mVersionLoaded( 0 )
 {
     AfxOleLockApp();
 }
 
 COleControl::~COleControl()
 {
-    if( m_hWnd != nullptr )
+    if( m_hWnd != _null )
     {
         // The derived part is gone: the window must not reach it any more.
         HWND window = m_hWnd;
         SetWindowLongPtrW( window, 0, 0 );
-        m_hWnd = nullptr;
+        m_hWnd = _null;
         DestroyWindow( window );
     }
-    ReleaseAndClear( m_pInPlaceDoc );
-    ReleaseAndClear( m_pInPlaceFrame );
-    ReleaseAndClear( m_pInPlaceSite );
-    ReleaseAndClear( m_pViewAdviseSink );
-    ReleaseAndClear( m_pOleAdviseHolder );
-    ReleaseAndClear( m_pClientSite );
+    mInPlaceDocument.Reset();
+    mInPlaceFrame.Reset();
+    mInPlaceSite.Reset();
+    mViewAdviseSink.Reset();
+    mOleAdviseHolder.Reset();
+    mClientSite.Reset();
     AfxOleUnlockApp();
 }
 
@@ -99,7 +86,7 @@ END_MESSAGE_MAP()
 
 const DispatchMap* COleControl::GetThisDispatchMap()
 {
-    static const DispatchMap map = { nullptr };
+    static const DispatchMap map = { _null };
     return &map;
 }
 
@@ -110,7 +97,7 @@ const DispatchMap* COleControl::GetDispatchMap() const
 
 const EventMap* COleControl::GetThisEventMap()
 {
-    static const EventMap map = { nullptr };
+    static const EventMap map = { _null };
     return &map;
 }
 
@@ -121,39 +108,32 @@ const EventMap* COleControl::GetEventMap() const
 
 IUnknown* COleControl::InternalGetInterface( REFIID iid )
 {
-    if( m_piidPrimary != nullptr && IsEqualIID( iid, *m_piidPrimary ) )
+    if( mPrimaryIID != _null && IsEqualIID( iid, *mPrimaryIID ) )
         return static_cast<IDispatch*>( this );
     return CCmdTarget::InternalGetInterface( iid );
 }
 
 // --- Overridables.
 
-void COleControl::OnDraw( HDC dc, const RECT& bounds, const RECT& invalid )
-{
-    (void)dc;
-    (void)bounds;
-    (void)invalid;
-}
+void COleControl::OnDraw( HDC, const RECT&, const RECT& ) {}
 
 void COleControl::DoPropExchange( CPropExchange* pPX )
 {
-    PX_Long( pPX, L"_ExtentX", m_cxExtent );
-    PX_Long( pPX, L"_ExtentY", m_cyExtent );
+    PX_Long( pPX, L"_ExtentX", mExtentX );
+    PX_Long( pPX, L"_ExtentY", mExtentY );
 }
 
 void COleControl::OnClose( DWORD dwSaveOption )
 {
-    if( ( dwSaveOption == OLECLOSE_SAVEIFDIRTY || dwSaveOption == OLECLOSE_PROMPTSAVE ) && m_bModified &&
-        m_pClientSite != nullptr )
-        m_pClientSite->SaveObject();
+    if( ( dwSaveOption == OLECLOSE_SAVEIFDIRTY || dwSaveOption == OLECLOSE_PROMPTSAVE ) && mModified && mClientSite )
+        mClientSite->SaveObject();
     InPlaceDeactivate();
-    if( m_pOleAdviseHolder != nullptr )
-        m_pOleAdviseHolder->SendOnClose();
+    if( mOleAdviseHolder )
+        mOleAdviseHolder->SendOnClose();
 }
 
-BOOL COleControl::PreTranslateMessage( MSG* pMsg )
+BOOL COleControl::PreTranslateMessage( MSG* )
 {
-    (void)pMsg;
     return FALSE;
 }
 
@@ -170,7 +150,7 @@ UINT COleControl::GetUserTypeNameID()
 LPCLSID COleControl::GetPropPageIDs( ULONG& cPropPages )
 {
     cPropPages = 0;
-    return nullptr;
+    return _null;
 }
 
 UINT COleControl::GetTypeInfoCount()
@@ -178,63 +158,60 @@ UINT COleControl::GetTypeInfoCount()
     return 0;
 }
 
-HRESULT COleControl::GetTypeLib( LCID lcid, LPTYPELIB* ppTypeLib )
+HRESULT COleControl::GetTypeLib( LCID, LPTYPELIB* ppTypeLib )
 {
-    (void)lcid;
-    if( ppTypeLib != nullptr )
-        *ppTypeLib = nullptr;
+    if( ppTypeLib != _null )
+        *ppTypeLib = _null;
     return TYPE_E_CANTLOADLIBRARY;
 }
 
 CTypeLibCache* COleControl::GetTypeLibCache()
 {
-    return nullptr;
+    return _null;
 }
 
 // --- Services.
 
 void COleControl::InitializeIIDs( const IID* piidPrimary, const IID* piidEvents )
 {
-    m_piidPrimary = piidPrimary;
-    m_piidEvents = piidEvents;
+    mPrimaryIID = piidPrimary;
+    mEventsIID = piidEvents;
 }
 
 BOOL COleControl::ExchangeVersion( CPropExchange* pPX, DWORD dwVersionDefault, BOOL bConvert )
 {
-    return pPX != nullptr && pPX->ExchangeVersion( m_dwVersionLoaded, dwVersionDefault, bConvert );
+    return pPX != _null && pPX->ExchangeVersion( mVersionLoaded, dwVersionDefault, bConvert );
 }
 
-HRESULT COleControl::OnActivateInPlace( BOOL bUIActivate, LPMSG pMsg )
+HRESULT COleControl::OnActivateInPlace( BOOL bUIActivate, LPMSG )
 {
-    (void)pMsg;
-    if( !m_bInPlaceActive )
+    if( !mInPlaceActive )
     {
-        if( m_pClientSite == nullptr )
+        if( !mClientSite )
             return E_UNEXPECTED;
-        IOleInPlaceSite* site = nullptr;
-        HRESULT result = m_pClientSite->QueryInterface( IID_IOleInPlaceSite, reinterpret_cast<void**>( &site ) );
-        if( FAILED( result ) || site == nullptr )
+        ComPtr<IOleInPlaceSite> site;
+        HRESULT result = mClientSite.As( IID_IOleInPlaceSite, &site );
+        if( FAILED( result ) || !site )
             return FAILED( result ) ? result : E_NOINTERFACE;
         if( site->CanInPlaceActivate() != S_OK )
-        {
-            site->Release();
             return E_FAIL;
-        }
-        m_pInPlaceSite = site;
+        mInPlaceSite = site;
         // Set before the window exists, so that a call from OnCreate only adds UI activation.
-        m_bInPlaceActive = TRUE;
+        mInPlaceActive = TRUE;
         site->OnInPlaceActivate();
-        HWND parent = nullptr;
+        HWND parent = _null;
         RECT posRect = {}, clipRect = {};
         OLEINPLACEFRAMEINFO frameInfo = {};
         frameInfo.cb = sizeof frameInfo;
         site->GetWindow( &parent );
-        if( FAILED( site->GetWindowContext( &m_pInPlaceFrame, &m_pInPlaceDoc, &posRect, &clipRect, &frameInfo ) ) )
+        if( FAILED( site->GetWindowContext( mInPlaceFrame.Receive(), mInPlaceDocument.Receive(), &posRect, &clipRect,
+                                            &frameInfo ) ) )
         {
-            m_pInPlaceFrame = nullptr;
-            m_pInPlaceDoc = nullptr;
+            // What a failed call left in the out-parameters is not ours to release.
+            mInPlaceFrame.Detach();
+            mInPlaceDocument.Detach();
         }
-        if( m_hWnd == nullptr )
+        if( m_hWnd == _null )
         {
             if( !CreateControlWindow( parent, posRect, clipRect ) )
             {
@@ -247,25 +224,25 @@ HRESULT COleControl::OnActivateInPlace( BOOL bUIActivate, LPMSG pMsg )
             SetParent( m_hWnd, parent );
             SetObjectRects( &posRect, &clipRect );
         }
-        if( m_hWnd != nullptr )
+        if( m_hWnd != _null )
             ShowWindow( m_hWnd, SW_SHOWNA );
     }
-    if( bUIActivate && !m_bUIActive && m_pInPlaceSite != nullptr )
+    if( bUIActivate && !mUIActive && mInPlaceSite )
     {
-        m_bUIActive = TRUE;
-        m_pInPlaceSite->OnUIActivate();
+        mUIActive = TRUE;
+        mInPlaceSite->OnUIActivate();
         IOleInPlaceActiveObject* active = this;
-        if( m_pInPlaceFrame != nullptr )
+        if( mInPlaceFrame )
         {
-            m_pInPlaceFrame->SetActiveObject( active, nullptr );
-            m_pInPlaceFrame->SetBorderSpace( nullptr );
+            mInPlaceFrame->SetActiveObject( active, _null );
+            mInPlaceFrame->SetBorderSpace( _null );
         }
-        if( m_pInPlaceDoc != nullptr )
+        if( mInPlaceDocument )
         {
-            m_pInPlaceDoc->SetActiveObject( active, nullptr );
-            m_pInPlaceDoc->SetBorderSpace( nullptr );
+            mInPlaceDocument->SetActiveObject( active, _null );
+            mInPlaceDocument->SetBorderSpace( _null );
         }
-        if( m_hWnd != nullptr && GetFocus() != m_hWnd && !IsChild( m_hWnd, GetFocus() ) )
+        if( m_hWnd != _null && GetFocus() != m_hWnd && !IsChild( m_hWnd, GetFocus() ) )
             SetFocus( m_hWnd );
     }
     return S_OK;
@@ -273,12 +250,12 @@ HRESULT COleControl::OnActivateInPlace( BOOL bUIActivate, LPMSG pMsg )
 
 HDC COleControl::GetDC( LPCRECT rect, DWORD flags )
 {
-    if( m_hWnd == nullptr )
-        return nullptr;
+    if( m_hWnd == _null )
+        return _null;
     HDC dc = ::GetDC( m_hWnd );
-    if( dc == nullptr )
-        return nullptr;
-    if( rect != nullptr )
+    if( dc == _null )
+        return _null;
+    if( rect != _null )
         IntersectClipRect( dc, rect->left, rect->top, rect->right, rect->bottom );
     if( flags & OLEDC_PAINTBKGND )
         SendMessageW( m_hWnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>( dc ), 0 );
@@ -287,27 +264,24 @@ HDC COleControl::GetDC( LPCRECT rect, DWORD flags )
 
 BOOL COleControl::ReleaseDC( HDC dc )
 {
-    return m_hWnd != nullptr && dc != nullptr && ::ReleaseDC( m_hWnd, dc ) != 0;
+    return m_hWnd != _null && dc != _null && ::ReleaseDC( m_hWnd, dc ) != 0;
 }
 
-BOOL COleControl::OnProperties( LPMSG pMsg, HWND hWndParent, LPCRECT rect )
+BOOL COleControl::OnProperties( LPMSG, HWND hWndParent, LPCRECT )
 {
-    (void)pMsg;
-    (void)rect;
     ULONG count = 0;
     LPCLSID pages = GetPropPageIDs( count );
-    if( count == 0 || pages == nullptr )
+    if( count == 0 || pages == _null )
         return FALSE;
     IUnknown* self = GetInterface( IID_IUnknown );
     std::wstring caption = AfxLoadString( GetUserTypeNameID() );
     HRESULT result = OleCreatePropertyFrame( hWndParent, 0, 0, caption.c_str(), 1, &self, count,
-                                             const_cast<LPCLSID>( pages ), GetUserDefaultLCID(), 0, nullptr );
+                                             const_cast<LPCLSID>( pages ), GetUserDefaultLCID(), 0, _null );
     return SUCCEEDED( result );
 }
 
-int COleControl::OnCreate( LPCREATESTRUCT createStruct )
+int COleControl::OnCreate( LPCREATESTRUCT )
 {
-    (void)createStruct;
     return 0;
 }
 
@@ -321,17 +295,17 @@ LRESULT CALLBACK COleControl::ControlWindowProc( HWND window, UINT message, WPAR
     {
         COleControl* created = static_cast<COleControl*>( reinterpret_cast<CREATESTRUCTW*>( lParam )->lpCreateParams );
         SetWindowLongPtrW( window, 0, reinterpret_cast<LONG_PTR>( created ) );
-        if( created != nullptr )
+        if( created != _null )
             created->m_hWnd = window;
     }
     COleControl* control = reinterpret_cast<COleControl*>( GetWindowLongPtrW( window, 0 ) );
-    if( control == nullptr )
+    if( control == _null )
         return DefWindowProcW( window, message, wParam, lParam );
     if( message == WM_NCDESTROY )
     {
         SetWindowLongPtrW( window, 0, 0 );
         if( control->m_hWnd == window )
-            control->m_hWnd = nullptr;
+            control->m_hWnd = _null;
         return DefWindowProcW( window, message, wParam, lParam );
     }
     return control->WindowProc( message, wParam, lParam );
@@ -341,7 +315,7 @@ LRESULT COleControl::WindowProc( UINT message, WPARAM wParam, LPARAM lParam )
 {
     HWND window = m_hWnd;
     const MessageMapEntry* entry = FindMessageEntry( message );
-    if( entry != nullptr )
+    if( entry != _null )
         return entry->mOnMessage( this, wParam, lParam );
     if( message == WM_PAINT )
     {
@@ -349,7 +323,7 @@ LRESULT COleControl::WindowProc( UINT message, WPARAM wParam, LPARAM lParam )
         HDC dc = BeginPaint( window, &paint );
         RECT bounds;
         GetClientRect( window, &bounds );
-        if( dc != nullptr )
+        if( dc != _null )
             OnDraw( dc, bounds, paint.rcPaint );
         EndPaint( window, &paint );
         return 0;
@@ -357,9 +331,8 @@ LRESULT COleControl::WindowProc( UINT message, WPARAM wParam, LPARAM lParam )
     return DefWindowProcW( window, message, wParam, lParam );
 }
 
-BOOL COleControl::CreateControlWindow( HWND parent, const RECT& posRect, const RECT& clipRect )
+BOOL COleControl::CreateControlWindow( HWND parent, const RECT& posRect, const RECT& )
 {
-    (void)clipRect;
     if( !sWindowClassRegistered )
     {
         WNDCLASSEXW windowClass = {};
@@ -368,19 +341,19 @@ BOOL COleControl::CreateControlWindow( HWND parent, const RECT& posRect, const R
         windowClass.lpfnWndProc = &COleControl::ControlWindowProc;
         windowClass.cbWndExtra = sizeof( LONG_PTR );
         windowClass.hInstance = AfxGetInstanceHandle();
-        windowClass.hCursor = LoadCursorW( nullptr, reinterpret_cast<LPCWSTR>( IDC_ARROW ) );
+        windowClass.hCursor = LoadCursorW( _null, reinterpret_cast<LPCWSTR>( IDC_ARROW ) );
         windowClass.lpszClassName = kWindowClass;
         if( !RegisterClassExW( &windowClass ) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS )
             return FALSE;
         sWindowClassRegistered = true;
     }
-    m_rcPos = posRect;
+    mPosition = posRect;
     HWND window = CreateWindowExW( 0, kWindowClass, L"", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, posRect.left,
                                    posRect.top, posRect.right - posRect.left, posRect.bottom - posRect.top, parent,
-                                   nullptr, AfxGetInstanceHandle(), this );
-    if( window == nullptr )
+                                   _null, AfxGetInstanceHandle(), this );
+    if( window == _null )
     {
-        m_hWnd = nullptr;
+        m_hWnd = _null;
         return FALSE;
     }
     return TRUE;
@@ -388,36 +361,34 @@ BOOL COleControl::CreateControlWindow( HWND parent, const RECT& posRect, const R
 
 void COleControl::DestroyControlWindow()
 {
-    if( m_hWnd != nullptr )
+    if( m_hWnd != _null )
         DestroyWindow( m_hWnd );
-    m_hWnd = nullptr;
+    m_hWnd = _null;
 }
 
 HRESULT COleControl::GetTypeInfoOfGuid( LCID lcid, REFGUID guid, ITypeInfo** typeInfo )
 {
-    if( typeInfo == nullptr )
+    if( typeInfo == _null )
         return E_POINTER;
-    *typeInfo = nullptr;
+    *typeInfo = _null;
     CTypeLibCache* cache = GetTypeLibCache();
-    if( cache != nullptr )
+    if( cache != _null )
     {
-        if( cache->GetTypeLib() == nullptr )
+        if( cache->GetTypeLib() == _null )
         {
-            ITypeLib* typeLib = nullptr;
-            HRESULT result = GetTypeLib( lcid, &typeLib );
+            ComPtr<ITypeLib> typeLib;
+            HRESULT result = GetTypeLib( lcid, typeLib.Receive() );
             if( FAILED( result ) )
                 return result;
-            cache->SetTypeLib( typeLib );
+            cache->SetTypeLib( typeLib.Detach() );
         }
         return cache->GetTypeInfoOfGuid( guid, typeInfo );
     }
-    ITypeLib* typeLib = nullptr;
-    HRESULT result = GetTypeLib( lcid, &typeLib );
-    if( FAILED( result ) || typeLib == nullptr )
+    ComPtr<ITypeLib> typeLib;
+    HRESULT result = GetTypeLib( lcid, typeLib.Receive() );
+    if( FAILED( result ) || !typeLib )
         return FAILED( result ) ? result : TYPE_E_CANTLOADLIBRARY;
-    result = typeLib->GetTypeInfoOfGuid( guid, typeInfo );
-    typeLib->Release();
-    return result;
+    return typeLib->GetTypeInfoOfGuid( guid, typeInfo );
 }
 
 HRESULT COleControl::Exchange( CPropExchange& exchange )
@@ -449,21 +420,13 @@ STDMETHODIMP_( ULONG ) COleControl::Release()
 
 STDMETHODIMP COleControl::SetClientSite( IOleClientSite* site )
 {
-    if( site != nullptr )
-        site->AddRef();
-    ReleaseAndClear( m_pClientSite );
-    m_pClientSite = site;
+    mClientSite = ComPtr<IOleClientSite>( site );
     return S_OK;
 }
 
 STDMETHODIMP COleControl::GetClientSite( IOleClientSite** site )
 {
-    if( site == nullptr )
-        return E_POINTER;
-    *site = m_pClientSite;
-    if( m_pClientSite != nullptr )
-        m_pClientSite->AddRef();
-    return S_OK;
+    return mClientSite.CopyTo( site );
 }
 
 STDMETHODIMP COleControl::SetHostNames( LPCOLESTR, LPCOLESTR )
@@ -485,8 +448,8 @@ STDMETHODIMP COleControl::SetMoniker( DWORD, IMoniker* )
 
 STDMETHODIMP COleControl::GetMoniker( DWORD, DWORD, IMoniker** moniker )
 {
-    if( moniker != nullptr )
-        *moniker = nullptr;
+    if( moniker != _null )
+        *moniker = _null;
     return E_NOTIMPL;
 }
 
@@ -497,16 +460,13 @@ STDMETHODIMP COleControl::InitFromData( IDataObject*, BOOL, DWORD )
 
 STDMETHODIMP COleControl::GetClipboardData( DWORD, IDataObject** data )
 {
-    if( data != nullptr )
-        *data = nullptr;
+    if( data != _null )
+        *data = _null;
     return E_NOTIMPL;
 }
 
-STDMETHODIMP COleControl::DoVerb( LONG verb, LPMSG msg, IOleClientSite* activeSite, LONG index, HWND parent,
-                                  LPCRECT posRect )
+STDMETHODIMP COleControl::DoVerb( LONG verb, LPMSG msg, IOleClientSite*, LONG, HWND parent, LPCRECT posRect )
 {
-    (void)activeSite;
-    (void)index;
     ReferenceGuard guard( this );
     switch( verb )
     {
@@ -518,7 +478,7 @@ STDMETHODIMP COleControl::DoVerb( LONG verb, LPMSG msg, IOleClientSite* activeSi
             return OnActivateInPlace( FALSE, msg );
         case OLEIVERB_HIDE:
             UIDeactivate();
-            if( m_hWnd != nullptr )
+            if( m_hWnd != _null )
                 ShowWindow( m_hWnd, SW_HIDE );
             return S_OK;
         case OLEIVERB_PROPERTIES:
@@ -529,7 +489,7 @@ STDMETHODIMP COleControl::DoVerb( LONG verb, LPMSG msg, IOleClientSite* activeSi
     if( verb > 0 )
     {
         const MessageMapEntry* entry = FindVerbEntry( verb );
-        if( entry != nullptr )
+        if( entry != _null )
             return entry->mOnVerb( this, msg, parent, posRect ) ? S_OK : E_FAIL;
         // An unknown positive verb runs the primary verb, as OLE asks.
         HRESULT result = OnActivateInPlace( TRUE, msg );
@@ -559,16 +519,16 @@ STDMETHODIMP COleControl::IsUpToDate()
 
 STDMETHODIMP COleControl::GetUserClassID( CLSID* clsid )
 {
-    if( clsid == nullptr )
+    if( clsid == _null )
         return E_POINTER;
     return GetClassID( clsid );
 }
 
 STDMETHODIMP COleControl::GetUserType( DWORD formOfType, LPOLESTR* userType )
 {
-    if( userType == nullptr )
+    if( userType == _null )
         return E_POINTER;
-    *userType = nullptr;
+    *userType = _null;
     UINT id = GetUserTypeNameID();
     if( id != 0 )
     {
@@ -577,7 +537,7 @@ STDMETHODIMP COleControl::GetUserType( DWORD formOfType, LPOLESTR* userType )
         {
             size_t bytes = ( text.size() + 1 ) * sizeof( wchar_t );
             *userType = static_cast<LPOLESTR>( CoTaskMemAlloc( bytes ) );
-            if( *userType == nullptr )
+            if( *userType == _null )
                 return E_OUTOFMEMORY;
             memcpy( *userType, text.c_str(), bytes );
             return S_OK;
@@ -590,61 +550,64 @@ STDMETHODIMP COleControl::GetUserType( DWORD formOfType, LPOLESTR* userType )
 
 STDMETHODIMP COleControl::SetExtent( DWORD drawAspect, SIZEL* size )
 {
-    if( size == nullptr )
+    if( size == _null )
         return E_POINTER;
     if( drawAspect != DVASPECT_CONTENT )
         return DV_E_DVASPECT;
-    m_cxExtent = size->cx;
-    m_cyExtent = size->cy;
-    m_bModified = TRUE;
+    mExtentX = size->cx;
+    mExtentY = size->cy;
+    mModified = TRUE;
     return S_OK;
 }
 
 STDMETHODIMP COleControl::GetExtent( DWORD drawAspect, SIZEL* size )
 {
-    if( size == nullptr )
+    if( size == _null )
         return E_POINTER;
     if( drawAspect != DVASPECT_CONTENT )
         return DV_E_DVASPECT;
-    size->cx = m_cxExtent;
-    size->cy = m_cyExtent;
+    size->cx = mExtentX;
+    size->cy = mExtentY;
     return S_OK;
 }
 
 STDMETHODIMP COleControl::Advise( IAdviseSink* sink, DWORD* connection )
 {
-    if( connection == nullptr )
+    if( connection == _null )
         return E_POINTER;
     *connection = 0;
-    if( m_pOleAdviseHolder == nullptr )
+    if( !mOleAdviseHolder )
     {
-        HRESULT result = CreateOleAdviseHolder( &m_pOleAdviseHolder );
+        HRESULT result = CreateOleAdviseHolder( mOleAdviseHolder.Receive() );
         if( FAILED( result ) )
+        {
+            mOleAdviseHolder.Detach();
             return result;
+        }
     }
-    return m_pOleAdviseHolder->Advise( sink, connection );
+    return mOleAdviseHolder->Advise( sink, connection );
 }
 
 STDMETHODIMP COleControl::Unadvise( DWORD connection )
 {
-    if( m_pOleAdviseHolder == nullptr )
+    if( !mOleAdviseHolder )
         return OLE_E_NOCONNECTION;
-    return m_pOleAdviseHolder->Unadvise( connection );
+    return mOleAdviseHolder->Unadvise( connection );
 }
 
 STDMETHODIMP COleControl::EnumAdvise( IEnumSTATDATA** enumAdvise )
 {
-    if( enumAdvise == nullptr )
+    if( enumAdvise == _null )
         return E_POINTER;
-    *enumAdvise = nullptr;
-    if( m_pOleAdviseHolder == nullptr )
+    *enumAdvise = _null;
+    if( !mOleAdviseHolder )
         return E_FAIL;
-    return m_pOleAdviseHolder->EnumAdvise( enumAdvise );
+    return mOleAdviseHolder->EnumAdvise( enumAdvise );
 }
 
 STDMETHODIMP COleControl::GetMiscStatus( DWORD aspect, DWORD* status )
 {
-    if( status == nullptr )
+    if( status == _null )
         return E_POINTER;
     *status = aspect == DVASPECT_CONTENT ? GetMiscStatus() : 0;
     return S_OK;
@@ -659,10 +622,10 @@ STDMETHODIMP COleControl::SetColorScheme( LOGPALETTE* )
 
 STDMETHODIMP COleControl::GetWindow( HWND* window )
 {
-    if( window == nullptr )
+    if( window == _null )
         return E_POINTER;
     *window = m_hWnd;
-    return m_hWnd != nullptr ? S_OK : E_FAIL;
+    return m_hWnd != _null ? S_OK : E_FAIL;
 }
 
 STDMETHODIMP COleControl::ContextSensitiveHelp( BOOL )
@@ -672,45 +635,41 @@ STDMETHODIMP COleControl::ContextSensitiveHelp( BOOL )
 
 STDMETHODIMP COleControl::InPlaceDeactivate()
 {
-    if( !m_bInPlaceActive )
+    if( !mInPlaceActive )
         return S_OK;
     ReferenceGuard guard( this );
     UIDeactivate();
-    m_bInPlaceActive = FALSE;
+    mInPlaceActive = FALSE;
     DestroyControlWindow();
-    ReleaseAndClear( m_pInPlaceDoc );
-    ReleaseAndClear( m_pInPlaceFrame );
-    if( m_pInPlaceSite != nullptr )
-    {
-        IOleInPlaceSite* site = m_pInPlaceSite;
-        m_pInPlaceSite = nullptr;
+    mInPlaceDocument.Reset();
+    mInPlaceFrame.Reset();
+    // Taken out first: the site may call back into the control.
+    ComPtr<IOleInPlaceSite> site( std::move( mInPlaceSite ) );
+    if( site )
         site->OnInPlaceDeactivate();
-        site->Release();
-    }
     return S_OK;
 }
 
 STDMETHODIMP COleControl::UIDeactivate()
 {
-    if( !m_bUIActive )
+    if( !mUIActive )
         return S_OK;
-    m_bUIActive = FALSE;
-    if( m_pInPlaceDoc != nullptr )
-        m_pInPlaceDoc->SetActiveObject( nullptr, nullptr );
-    if( m_pInPlaceFrame != nullptr )
-        m_pInPlaceFrame->SetActiveObject( nullptr, nullptr );
-    if( m_pInPlaceSite != nullptr )
-        m_pInPlaceSite->OnUIDeactivate( FALSE );
+    mUIActive = FALSE;
+    if( mInPlaceDocument )
+        mInPlaceDocument->SetActiveObject( _null, _null );
+    if( mInPlaceFrame )
+        mInPlaceFrame->SetActiveObject( _null, _null );
+    if( mInPlaceSite )
+        mInPlaceSite->OnUIDeactivate( FALSE );
     return S_OK;
 }
 
-STDMETHODIMP COleControl::SetObjectRects( LPCRECT posRect, LPCRECT clipRect )
+STDMETHODIMP COleControl::SetObjectRects( LPCRECT posRect, LPCRECT )
 {
-    (void)clipRect;
-    if( posRect == nullptr )
+    if( posRect == _null )
         return E_POINTER;
-    m_rcPos = *posRect;
-    if( m_hWnd != nullptr )
+    mPosition = *posRect;
+    if( m_hWnd != _null )
         MoveWindow( m_hWnd, posRect->left, posRect->top, posRect->right - posRect->left, posRect->bottom - posRect->top,
                     TRUE );
     return S_OK;
@@ -723,7 +682,7 @@ STDMETHODIMP COleControl::ReactivateAndUndo()
 
 STDMETHODIMP COleControl::TranslateAccelerator( LPMSG msg )
 {
-    if( msg == nullptr )
+    if( msg == _null )
         return E_POINTER;
     return PreTranslateMessage( msg ) ? S_OK : S_FALSE;
 }
@@ -752,10 +711,10 @@ STDMETHODIMP COleControl::EnableModeless( BOOL )
 
 STDMETHODIMP COleControl::GetControlInfo( CONTROLINFO* info )
 {
-    if( info == nullptr )
+    if( info == _null )
         return E_POINTER;
     info->cb = sizeof *info;
-    info->hAccel = nullptr;
+    info->hAccel = _null;
     info->cAccel = 0;
     info->dwFlags = 0;
     return S_OK;
@@ -782,67 +741,65 @@ STDMETHODIMP COleControl::InitNew()
 {
     CPropExchange exchange;
     HRESULT result = Exchange( exchange );
-    m_bModified = FALSE;
+    mModified = FALSE;
     return result;
 }
 
-STDMETHODIMP COleControl::Load( IPropertyBag* bag, IErrorLog* errorLog )
+STDMETHODIMP COleControl::Load( IPropertyBag* bag, IErrorLog* )
 {
-    (void)errorLog;
-    if( bag == nullptr )
+    if( bag == _null )
         return E_POINTER;
     CPropExchange exchange( bag, TRUE );
     HRESULT result = Exchange( exchange );
-    m_bModified = FALSE;
-    if( m_hWnd != nullptr )
-        InvalidateRect( m_hWnd, nullptr, FALSE );
+    mModified = FALSE;
+    if( m_hWnd != _null )
+        InvalidateRect( m_hWnd, _null, FALSE );
     return result;
 }
 
-STDMETHODIMP COleControl::Save( IPropertyBag* bag, BOOL clearDirty, BOOL saveAll )
+STDMETHODIMP COleControl::Save( IPropertyBag* bag, BOOL clearDirty, BOOL )
 {
-    (void)saveAll;
-    if( bag == nullptr )
+    if( bag == _null )
         return E_POINTER;
     CPropExchange exchange( bag, FALSE );
     HRESULT result = Exchange( exchange );
     if( SUCCEEDED( result ) && clearDirty )
-        m_bModified = FALSE;
+        mModified = FALSE;
     return result;
 }
 
 STDMETHODIMP COleControl::IsDirty()
 {
-    return m_bModified ? S_OK : S_FALSE;
+    return mModified ? S_OK : S_FALSE;
 }
 
 STDMETHODIMP COleControl::Load( IStream* stream )
 {
-    if( stream == nullptr )
+    if( stream == _null )
         return E_POINTER;
     CPropExchange exchange( stream, TRUE );
     HRESULT result = Exchange( exchange );
     if( SUCCEEDED( result ) )
-        m_bModified = FALSE;
-    if( m_hWnd != nullptr )
-        InvalidateRect( m_hWnd, nullptr, FALSE );
+        mModified = FALSE;
+    if( m_hWnd != _null )
+        InvalidateRect( m_hWnd, _null, FALSE );
     return result;
 }
 
 STDMETHODIMP COleControl::Save( IStream* stream, BOOL clearDirty )
 {
-    if( stream == nullptr )
+    if( stream == _null )
         return E_POINTER;
     CPropExchange exchange( stream, FALSE );
     HRESULT result = Exchange( exchange );
     if( SUCCEEDED( result ) && clearDirty )
-        m_bModified = FALSE;
+        mModified = FALSE;
     return result;
 }
 
 STDMETHODIMP COleControl::GetSizeMax( ULARGE_INTEGER* size )
 {
-    if( size != nullptr )
+    if( size != _null )
         size->QuadPart = 0;
     return E_NOTIMPL;
 }
@@ -854,7 +811,7 @@ STDMETHODIMP COleControl::Draw( DWORD drawAspect, LONG, void*, DVTARGETDEVICE*, 
 {
     if( drawAspect != DVASPECT_CONTENT )
         return DV_E_DVASPECT;
-    if( drawDC == nullptr || bounds == nullptr )
+    if( drawDC == _null || bounds == _null )
         return E_INVALIDARG;
     RECT rect = { bounds->left, bounds->top, bounds->right, bounds->bottom };
     OnDraw( drawDC, rect, rect );
@@ -863,14 +820,14 @@ STDMETHODIMP COleControl::Draw( DWORD drawAspect, LONG, void*, DVTARGETDEVICE*, 
 
 STDMETHODIMP COleControl::GetColorSet( DWORD, LONG, void*, DVTARGETDEVICE*, HDC, LOGPALETTE** colorSet )
 {
-    if( colorSet != nullptr )
-        *colorSet = nullptr;
+    if( colorSet != _null )
+        *colorSet = _null;
     return S_FALSE;
 }
 
 STDMETHODIMP COleControl::Freeze( DWORD, LONG, void*, DWORD* freeze )
 {
-    if( freeze != nullptr )
+    if( freeze != _null )
         *freeze = 0;
     return E_NOTIMPL;
 }
@@ -882,27 +839,20 @@ STDMETHODIMP COleControl::Unfreeze( DWORD )
 
 STDMETHODIMP COleControl::SetAdvise( DWORD aspects, DWORD flags, IAdviseSink* sink )
 {
-    if( sink != nullptr )
-        sink->AddRef();
-    ReleaseAndClear( m_pViewAdviseSink );
-    m_pViewAdviseSink = sink;
-    m_dwViewAdviseAspects = aspects;
-    m_dwViewAdviseFlags = flags;
+    mViewAdviseSink = ComPtr<IAdviseSink>( sink );
+    mViewAdviseAspects = aspects;
+    mViewAdviseFlags = flags;
     return S_OK;
 }
 
 STDMETHODIMP COleControl::GetAdvise( DWORD* aspects, DWORD* flags, IAdviseSink** sink )
 {
-    if( aspects != nullptr )
-        *aspects = m_dwViewAdviseAspects;
-    if( flags != nullptr )
-        *flags = m_dwViewAdviseFlags;
-    if( sink != nullptr )
-    {
-        *sink = m_pViewAdviseSink;
-        if( m_pViewAdviseSink != nullptr )
-            m_pViewAdviseSink->AddRef();
-    }
+    if( aspects != _null )
+        *aspects = mViewAdviseAspects;
+    if( flags != _null )
+        *flags = mViewAdviseFlags;
+    if( sink != _null )
+        mViewAdviseSink.CopyTo( sink );
     return S_OK;
 }
 
@@ -915,7 +865,7 @@ STDMETHODIMP COleControl::GetExtent( DWORD drawAspect, LONG, DVTARGETDEVICE*, LP
 
 STDMETHODIMP COleControl::GetTypeInfoCount( UINT* count )
 {
-    if( count == nullptr )
+    if( count == _null )
         return E_POINTER;
     *count = GetTypeInfoCount();
     return S_OK;
@@ -923,21 +873,21 @@ STDMETHODIMP COleControl::GetTypeInfoCount( UINT* count )
 
 STDMETHODIMP COleControl::GetTypeInfo( UINT index, LCID lcid, ITypeInfo** typeInfo )
 {
-    if( typeInfo == nullptr )
+    if( typeInfo == _null )
         return E_POINTER;
-    *typeInfo = nullptr;
+    *typeInfo = _null;
     if( index != 0 || GetTypeInfoCount() == 0 )
         return DISP_E_BADINDEX;
-    if( m_piidPrimary == nullptr )
+    if( mPrimaryIID == _null )
         return TYPE_E_ELEMENTNOTFOUND;
-    return GetTypeInfoOfGuid( lcid, *m_piidPrimary, typeInfo );
+    return GetTypeInfoOfGuid( lcid, *mPrimaryIID, typeInfo );
 }
 
 STDMETHODIMP COleControl::GetIDsOfNames( REFIID iid, LPOLESTR* names, UINT count, LCID, DISPID* ids )
 {
     if( !IsEqualIID( iid, IID_NULL ) )
         return DISP_E_UNKNOWNINTERFACE;
-    if( count > 0 && ( names == nullptr || ids == nullptr ) )
+    if( count > 0 && ( names == _null || ids == _null ) )
         return E_POINTER;
     for( UINT index = 0; index < count; ++index )
         ids[index] = DISPID_UNKNOWN;
@@ -955,9 +905,9 @@ STDMETHODIMP COleControl::Invoke( DISPID, REFIID iid, LCID, WORD, DISPPARAMS*, V
 
 STDMETHODIMP COleControl::GetClassInfo( ITypeInfo** typeInfo )
 {
-    if( typeInfo == nullptr )
+    if( typeInfo == _null )
         return E_POINTER;
-    *typeInfo = nullptr;
+    *typeInfo = _null;
     CLSID clsid;
     HRESULT result = GetClassID( &clsid );
     if( FAILED( result ) )
@@ -969,16 +919,16 @@ STDMETHODIMP COleControl::GetClassInfo( ITypeInfo** typeInfo )
 
 STDMETHODIMP COleControl::GetPages( CAUUID* pages )
 {
-    if( pages == nullptr )
+    if( pages == _null )
         return E_POINTER;
     pages->cElems = 0;
-    pages->pElems = nullptr;
+    pages->pElems = _null;
     ULONG count = 0;
     LPCLSID ids = GetPropPageIDs( count );
-    if( count == 0 || ids == nullptr )
+    if( count == 0 || ids == _null )
         return S_OK;
     pages->pElems = static_cast<GUID*>( CoTaskMemAlloc( count * sizeof( GUID ) ) );
-    if( pages->pElems == nullptr )
+    if( pages->pElems == _null )
         return E_OUTOFMEMORY;
     memcpy( pages->pElems, ids, count * sizeof( GUID ) );
     pages->cElems = count;
@@ -989,15 +939,15 @@ STDMETHODIMP COleControl::GetPages( CAUUID* pages )
 
 STDMETHODIMP COleControl::EnumConnectionPoints( IEnumConnectionPoints** enumPoints )
 {
-    if( enumPoints != nullptr )
-        *enumPoints = nullptr;
+    if( enumPoints != _null )
+        *enumPoints = _null;
     return E_NOTIMPL;
 }
 
 STDMETHODIMP COleControl::FindConnectionPoint( REFIID, IConnectionPoint** point )
 {
-    if( point == nullptr )
+    if( point == _null )
         return E_POINTER;
-    *point = nullptr;
+    *point = _null;
     return CONNECT_E_NOCONNECTION;
 }

@@ -36,6 +36,7 @@
 #pragma once
 
 #include "framework/CCmdTarget.h"
+#include "framework/ComPtr.h"
 #include "framework/CPropExchange.h"
 #include "framework/TypeLibCache.h"
 
@@ -147,24 +148,24 @@ public:
     // The dispatch interface (also answered by QueryInterface as IDispatch)
     // and the event interface of the control's type library.
     void InitializeIIDs( const IID* piidPrimary, const IID* piidEvents );
-    // Exchanges the version of the stored properties (m_dwVersionLoaded).
+    // Exchanges the version of the stored properties.
     BOOL ExchangeVersion( CPropExchange* pPX, DWORD dwVersionDefault, BOOL bConvert = TRUE );
     // Activates in place (creating the window) and, with bUIActivate, makes
     // the control UI-active. Re-entrant: a call during activation (from
     // OnCreate) only adds what is still missing. S_OK, or the failure.
     HRESULT OnActivateInPlace( BOOL bUIActivate, LPMSG pMsg );
     // The container's client site, borrowed (no reference added), or null.
-    LPOLECLIENTSITE GetClientSite() { return m_pClientSite; }
+    LPOLECLIENTSITE GetClientSite() { return mClientSite.Get(); }
     // A device context of the control's window (null without a window).
     // OLEDC_PAINTBKGND erases the background first. Give it back with ReleaseDC.
-    HDC GetDC( LPCRECT rect = nullptr, DWORD flags = OLEDC_NODRAW );
+    HDC GetDC( LPCRECT rect = _null, DWORD flags = OLEDC_NODRAW );
     BOOL ReleaseDC( HDC dc );
     // Shows the property pages in a modal frame; the Properties verb's handler.
     BOOL OnProperties( LPMSG pMsg, HWND hWndParent, LPCRECT rect );
-    void SetModifiedFlag( BOOL modified = TRUE ) { m_bModified = modified; }
-    BOOL IsModified() const { return m_bModified; }
-    BOOL IsInPlaceActive() const { return m_bInPlaceActive; }
-    BOOL IsUIActive() const { return m_bUIActive; }
+    void SetModifiedFlag( BOOL modified = TRUE ) { mModified = modified; }
+    BOOL IsModified() const { return mModified; }
+    BOOL IsInPlaceActive() const { return mInPlaceActive; }
+    BOOL IsUIActive() const { return mUIActive; }
     HWND GetSafeHwnd() const { return m_hWnd; }
 
     // Message-map handlers of the base: OnCreate answers 0, OnDestroy does nothing.
@@ -266,24 +267,8 @@ public:
 protected:
     virtual IUnknown* InternalGetInterface( REFIID iid ) override;
 
+    // The control's window while it is in-place active, else null.
     HWND m_hWnd;
-    IOleClientSite* m_pClientSite;
-    IOleInPlaceSite* m_pInPlaceSite;
-    IOleInPlaceFrame* m_pInPlaceFrame;
-    IOleInPlaceUIWindow* m_pInPlaceDoc;
-    IOleAdviseHolder* m_pOleAdviseHolder;
-    IAdviseSink* m_pViewAdviseSink;
-    DWORD m_dwViewAdviseAspects;
-    DWORD m_dwViewAdviseFlags;
-    BOOL m_bInPlaceActive;
-    BOOL m_bUIActive;
-    BOOL m_bModified;
-    long m_cxExtent; // HIMETRIC
-    long m_cyExtent;
-    RECT m_rcPos;
-    const IID* m_piidPrimary;
-    const IID* m_piidEvents;
-    DWORD m_dwVersionLoaded;
 
 private:
     static LRESULT CALLBACK ControlWindowProc( HWND window, UINT message, WPARAM wParam, LPARAM lParam );
@@ -292,4 +277,22 @@ private:
     void DestroyControlWindow();
     HRESULT GetTypeInfoOfGuid( LCID lcid, REFGUID guid, ITypeInfo** typeInfo );
     HRESULT Exchange( CPropExchange& exchange );
+
+    ComPtr<IOleClientSite> mClientSite;
+    ComPtr<IOleInPlaceSite> mInPlaceSite;
+    ComPtr<IOleInPlaceFrame> mInPlaceFrame;
+    ComPtr<IOleInPlaceUIWindow> mInPlaceDocument;
+    ComPtr<IOleAdviseHolder> mOleAdviseHolder;
+    ComPtr<IAdviseSink> mViewAdviseSink;
+    DWORD mViewAdviseAspects;
+    DWORD mViewAdviseFlags;
+    BOOL mInPlaceActive;
+    BOOL mUIActive;
+    BOOL mModified;
+    long mExtentX; // HIMETRIC
+    long mExtentY;
+    RECT mPosition;
+    const IID* mPrimaryIID;
+    const IID* mEventsIID;
+    DWORD mVersionLoaded;
 };

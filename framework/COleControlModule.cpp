@@ -9,9 +9,9 @@ extern "C" IMAGE_DOS_HEADER __ImageBase;
 
 namespace
 {
-COleControlModule* sModule = nullptr;
+COleControlModule* sModule = _null;
 LONG sLockCount = 0;
-AFX_MODULE_STATE sModuleState = { nullptr };
+AFX_MODULE_STATE sModuleState = { _null };
 } // namespace
 
 COleControlModule::COleControlModule( LPCWSTR appName ) : m_pszAppName( appName )
@@ -22,7 +22,7 @@ COleControlModule::COleControlModule( LPCWSTR appName ) : m_pszAppName( appName 
 COleControlModule::~COleControlModule()
 {
     if( sModule == this )
-        sModule = nullptr;
+        sModule = _null;
 }
 
 BOOL COleControlModule::InitInstance()
@@ -80,11 +80,11 @@ LONG AfxOleGetLockCount()
 
 HRESULT AfxDllGetClassObject( REFCLSID clsid, REFIID iid, void** object )
 {
-    if( object == nullptr )
+    if( object == _null )
         return E_POINTER;
-    *object = nullptr;
+    *object = _null;
     COleObjectFactory* factory = COleObjectFactory::FindRegistered( clsid );
-    if( factory == nullptr )
+    if( factory == _null )
         return CLASS_E_CLASSNOTAVAILABLE;
     return factory->QueryInterface( iid, object );
 }
@@ -111,14 +111,12 @@ extern "C"
         return AfxDllCanUnloadNow();
     }
 
-    BOOL WINAPI DllMain( HINSTANCE instance, DWORD reason, LPVOID reserved )
+    BOOL WINAPI DllMain( HINSTANCE instance, DWORD reason, LPVOID )
     {
-        (void)instance;
-        (void)reserved;
         if( reason == DLL_PROCESS_ATTACH )
         {
             DisableThreadLibraryCalls( instance );
-            if( sModule != nullptr && !sModule->InitInstance() )
+            if( sModule != _null && !sModule->InitInstance() )
             {
                 sModule->ExitInstance();
                 return FALSE;
@@ -126,7 +124,7 @@ extern "C"
         }
         else if( reason == DLL_PROCESS_DETACH )
         {
-            if( sModule != nullptr )
+            if( sModule != _null )
                 sModule->ExitInstance();
         }
         return TRUE;

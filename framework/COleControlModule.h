@@ -18,7 +18,7 @@ class COleControlModule
 {
 public:
     // Becomes the module's one instance; appName is kept for reference only.
-    explicit COleControlModule( LPCWSTR appName = nullptr );
+    explicit COleControlModule( LPCWSTR appName = _null );
     virtual ~COleControlModule();
 
     COleControlModule( const COleControlModule& ) = delete;

@@ -2,37 +2,36 @@
 
 #include "framework/COleControlModule.h"
 
-COleObjectFactory* COleObjectFactory::sFirstFactory = nullptr;
+COleObjectFactory* COleObjectFactory::sFirstFactory = _null;
 
 COleObjectFactory::COleObjectFactory( REFCLSID clsid, const CRuntimeClass* runtimeClass, BOOL multiInstance,
                                       LPCWSTR progID )
-    : m_clsid( clsid ), m_pRuntimeClass( runtimeClass ), m_bMultiInstance( multiInstance ), m_lpszProgID( progID ),
-      m_bRegistered( FALSE ), m_pNextFactory( sFirstFactory )
+    : m_clsid( clsid ), m_lpszProgID( progID ), mRuntimeClass( runtimeClass ), mMultiInstance( multiInstance ),
+      mRegistered( FALSE ), mNextFactory( sFirstFactory )
 {
     sFirstFactory = this;
 }
 
 COleObjectFactory::~COleObjectFactory()
 {
-    for( COleObjectFactory** link = &sFirstFactory; *link != nullptr; link = &( *link )->m_pNextFactory )
+    for( COleObjectFactory** link = &sFirstFactory; *link != _null; link = &( *link )->mNextFactory )
     {
         if( *link == this )
         {
-            *link = m_pNextFactory;
+            *link = mNextFactory;
             break;
         }
     }
 }
 
-BOOL COleObjectFactory::UpdateRegistry( BOOL bRegister )
+BOOL COleObjectFactory::UpdateRegistry( BOOL )
 {
-    (void)bRegister;
     return TRUE;
 }
 
 BOOL COleObjectFactory::UpdateRegistryAll( BOOL bRegister )
 {
-    for( COleObjectFactory* factory = sFirstFactory; factory != nullptr; factory = factory->m_pNextFactory )
+    for( COleObjectFactory* factory = sFirstFactory; factory != _null; factory = factory->mNextFactory )
     {
         if( !factory->UpdateRegistry( bRegister ) )
             return FALSE;
@@ -43,7 +42,7 @@ BOOL COleObjectFactory::UpdateRegistryAll( BOOL bRegister )
 BOOL COleObjectFactory::RegisterAll()
 {
     BOOL result = TRUE;
-    for( COleObjectFactory* factory = sFirstFactory; factory != nullptr; factory = factory->m_pNextFactory )
+    for( COleObjectFactory* factory = sFirstFactory; factory != _null; factory = factory->mNextFactory )
     {
         if( !factory->Register() )
             result = FALSE;
@@ -53,41 +52,41 @@ BOOL COleObjectFactory::RegisterAll()
 
 void COleObjectFactory::RevokeAll()
 {
-    for( COleObjectFactory* factory = sFirstFactory; factory != nullptr; factory = factory->m_pNextFactory )
+    for( COleObjectFactory* factory = sFirstFactory; factory != _null; factory = factory->mNextFactory )
         factory->Revoke();
 }
 
 BOOL COleObjectFactory::Register()
 {
-    m_bRegistered = TRUE;
+    mRegistered = TRUE;
     return TRUE;
 }
 
 void COleObjectFactory::Revoke()
 {
-    m_bRegistered = FALSE;
+    mRegistered = FALSE;
 }
 
 COleObjectFactory* COleObjectFactory::FindRegistered( REFCLSID clsid )
 {
-    for( COleObjectFactory* factory = sFirstFactory; factory != nullptr; factory = factory->m_pNextFactory )
+    for( COleObjectFactory* factory = sFirstFactory; factory != _null; factory = factory->mNextFactory )
     {
-        if( factory->m_bRegistered && IsEqualCLSID( factory->m_clsid, clsid ) )
+        if( factory->mRegistered && IsEqualCLSID( factory->m_clsid, clsid ) )
             return factory;
     }
-    return nullptr;
+    return _null;
 }
 
 STDMETHODIMP COleObjectFactory::QueryInterface( REFIID iid, void** object )
 {
-    if( object == nullptr )
+    if( object == _null )
         return E_POINTER;
     if( IsEqualIID( iid, IID_IUnknown ) || IsEqualIID( iid, IID_IClassFactory ) )
     {
         *object = static_cast<IClassFactory*>( this );
         return S_OK;
     }
-    *object = nullptr;
+    *object = _null;
     return E_NOINTERFACE;
 }
 
@@ -104,15 +103,15 @@ STDMETHODIMP_( ULONG ) COleObjectFactory::Release()
 
 STDMETHODIMP COleObjectFactory::CreateInstance( IUnknown* outer, REFIID iid, void** object )
 {
-    if( object == nullptr )
+    if( object == _null )
         return E_POINTER;
-    *object = nullptr;
-    if( outer != nullptr )
+    *object = _null;
+    if( outer != _null )
         return CLASS_E_NOAGGREGATION;
-    if( m_pRuntimeClass == nullptr )
+    if( mRuntimeClass == _null )
         return E_UNEXPECTED;
-    CCmdTarget* target = m_pRuntimeClass->CreateObject();
-    if( target == nullptr )
+    CCmdTarget* target = mRuntimeClass->CreateObject();
+    if( target == _null )
         return E_OUTOFMEMORY;
     HRESULT result = target->ExternalQueryInterface( &iid, object );
     if( FAILED( result ) )

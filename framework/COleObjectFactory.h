@@ -39,7 +39,7 @@ public:
 
     BOOL Register();
     void Revoke();
-    BOOL IsRegistered() const { return m_bRegistered; }
+    BOOL IsRegistered() const { return mRegistered; }
 
     // The registered factory for a class identifier, or null.
     static COleObjectFactory* FindRegistered( REFCLSID clsid );
@@ -51,12 +51,15 @@ public:
     STDMETHOD( CreateInstance )( IUnknown* outer, REFIID iid, void** object ) override;
     STDMETHOD( LockServer )( BOOL lock ) override;
 
+    // The class and its ProgID, for a derived UpdateRegistry.
     CLSID m_clsid;
-    const CRuntimeClass* m_pRuntimeClass;
-    BOOL m_bMultiInstance;
     LPCWSTR m_lpszProgID;
-    BOOL m_bRegistered;
-    COleObjectFactory* m_pNextFactory;
+
+private:
+    const CRuntimeClass* mRuntimeClass;
+    BOOL mMultiInstance;
+    BOOL mRegistered;
+    COleObjectFactory* mNextFactory;
 
     // Head of the module's factory list (newest first).
     static COleObjectFactory* sFirstFactory;

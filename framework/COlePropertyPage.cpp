@@ -17,25 +17,20 @@ INT_PTR CALLBACK PageDialogProc( HWND, UINT message, WPARAM, LPARAM )
 }
 } // namespace
 
-void DDP_PostProcessing( CDataExchange* pDX )
-{
-    (void)pDX;
-}
+void DDP_PostProcessing( CDataExchange* ) {}
 
 COlePropertyPage::COlePropertyPage( UINT idDlg, UINT idCaption )
-    : m_idDlg( idDlg ), m_idCaption( idCaption ), m_hWnd( nullptr ), m_pPageSite( nullptr ), m_bDirty( FALSE ),
-      m_bInitialized( FALSE )
+    : m_hWnd( _null ), mDialogID( idDlg ), mCaptionID( idCaption ), mDirty( FALSE ), mInitialized( FALSE )
 {
     AfxOleLockApp();
 }
 
 COlePropertyPage::~COlePropertyPage()
 {
-    if( m_hWnd != nullptr )
+    if( m_hWnd != _null )
         DestroyWindow( m_hWnd );
     ReleaseObjects();
-    if( m_pPageSite != nullptr )
-        m_pPageSite->Release();
+    mPageSite.Reset();
     AfxOleUnlockApp();
 }
 
@@ -47,23 +42,19 @@ END_INTERFACE_MAP()
 BEGIN_MESSAGE_MAP( COlePropertyPage, CCmdTarget )
 END_MESSAGE_MAP()
 
-void COlePropertyPage::DoDataExchange( CDataExchange* pDX )
-{
-    (void)pDX;
-}
+void COlePropertyPage::DoDataExchange( CDataExchange* ) {}
 
 IUnknown** COlePropertyPage::GetObjectArray( ULONG* count )
 {
-    if( count != nullptr )
-        *count = static_cast<ULONG>( m_objects.size() );
-    return m_objects.empty() ? nullptr : m_objects.data();
+    if( count != _null )
+        *count = static_cast<ULONG>( mObjectArray.size() );
+    return mObjectArray.empty() ? _null : mObjectArray.data();
 }
 
 void COlePropertyPage::ReleaseObjects()
 {
-    for( IUnknown* object : m_objects )
-        object->Release();
-    m_objects.clear();
+    mObjectArray.clear();
+    mObjects.clear();
 }
 
 STDMETHODIMP COlePropertyPage::QueryInterface( REFIID iid, void** object )
@@ -83,80 +74,75 @@ STDMETHODIMP_( ULONG ) COlePropertyPage::Release()
 
 STDMETHODIMP COlePropertyPage::SetPageSite( IPropertyPageSite* site )
 {
-    if( site != nullptr )
-        site->AddRef();
-    if( m_pPageSite != nullptr )
-        m_pPageSite->Release();
-    m_pPageSite = site;
+    mPageSite = ComPtr<IPropertyPageSite>( site );
     return S_OK;
 }
 
-STDMETHODIMP COlePropertyPage::Activate( HWND parent, LPCRECT rect, BOOL modal )
+STDMETHODIMP COlePropertyPage::Activate( HWND parent, LPCRECT rect, BOOL )
 {
-    (void)modal;
-    if( rect == nullptr )
+    if( rect == _null )
         return E_POINTER;
-    if( m_hWnd != nullptr )
+    if( m_hWnd != _null )
         return E_UNEXPECTED;
     HINSTANCE instance = AfxGetResourceHandle();
-    if( FindResourceW( instance, MAKEINTRESOURCEW( m_idDlg ), reinterpret_cast<LPCWSTR>( RT_DIALOG ) ) != nullptr )
-        m_hWnd = CreateDialogParamW( instance, MAKEINTRESOURCEW( m_idDlg ), parent, &PageDialogProc, 0 );
+    if( FindResourceW( instance, MAKEINTRESOURCEW( mDialogID ), reinterpret_cast<LPCWSTR>( RT_DIALOG ) ) != _null )
+        m_hWnd = CreateDialogParamW( instance, MAKEINTRESOURCEW( mDialogID ), parent, &PageDialogProc, 0 );
     else
-        m_hWnd = CreateWindowExW( WS_EX_CONTROLPARENT, L"STATIC", L"", WS_CHILD, 0, 0, 0, 0, parent, nullptr, instance,
-                                  nullptr );
-    if( m_hWnd == nullptr )
+        m_hWnd = CreateWindowExW( WS_EX_CONTROLPARENT, L"STATIC", L"", WS_CHILD, 0, 0, 0, 0, parent, _null, instance,
+                                  _null );
+    if( m_hWnd == _null )
         return E_OUTOFMEMORY;
     Move( rect );
     CDataExchange exchange( m_hWnd, FALSE );
     DoDataExchange( &exchange );
-    m_bInitialized = TRUE;
+    mInitialized = TRUE;
     return S_OK;
 }
 
 STDMETHODIMP COlePropertyPage::Deactivate()
 {
-    if( m_hWnd != nullptr )
+    if( m_hWnd != _null )
     {
         DestroyWindow( m_hWnd );
-        m_hWnd = nullptr;
+        m_hWnd = _null;
     }
-    m_bInitialized = FALSE;
+    mInitialized = FALSE;
     return S_OK;
 }
 
 STDMETHODIMP COlePropertyPage::GetPageInfo( PROPPAGEINFO* info )
 {
-    if( info == nullptr )
+    if( info == _null )
         return E_POINTER;
-    std::wstring caption = AfxLoadString( m_idCaption );
+    std::wstring caption = AfxLoadString( mCaptionID );
     size_t bytes = ( caption.size() + 1 ) * sizeof( wchar_t );
     LPOLESTR title = static_cast<LPOLESTR>( CoTaskMemAlloc( bytes ) );
-    if( title == nullptr )
+    if( title == _null )
         return E_OUTOFMEMORY;
     memcpy( title, caption.c_str(), bytes );
     info->cb = sizeof *info;
     info->pszTitle = title;
     info->size.cx = kDefaultPageWidth;
     info->size.cy = kDefaultPageHeight;
-    info->pszDocString = nullptr;
-    info->pszHelpFile = nullptr;
+    info->pszDocString = _null;
+    info->pszHelpFile = _null;
     info->dwHelpContext = 0;
     return S_OK;
 }
 
 STDMETHODIMP COlePropertyPage::SetObjects( ULONG count, IUnknown** objects )
 {
-    if( count > 0 && objects == nullptr )
+    if( count > 0 && objects == _null )
         return E_POINTER;
     ReleaseObjects();
     try
     {
         for( ULONG index = 0; index < count; ++index )
         {
-            if( objects[index] == nullptr )
+            if( objects[index] == _null )
                 continue;
-            m_objects.push_back( objects[index] );
-            objects[index]->AddRef();
+            mObjects.emplace_back( objects[index] );
+            mObjectArray.push_back( objects[index] );
         }
     }
     catch( const std::bad_alloc& )
@@ -169,7 +155,7 @@ STDMETHODIMP COlePropertyPage::SetObjects( ULONG count, IUnknown** objects )
 
 STDMETHODIMP COlePropertyPage::Show( UINT command )
 {
-    if( m_hWnd == nullptr )
+    if( m_hWnd == _null )
         return E_UNEXPECTED;
     ShowWindow( m_hWnd, static_cast<int>( command ) );
     return S_OK;
@@ -177,9 +163,9 @@ STDMETHODIMP COlePropertyPage::Show( UINT command )
 
 STDMETHODIMP COlePropertyPage::Move( LPCRECT rect )
 {
-    if( rect == nullptr )
+    if( rect == _null )
         return E_POINTER;
-    if( m_hWnd == nullptr )
+    if( m_hWnd == _null )
         return E_UNEXPECTED;
     MoveWindow( m_hWnd, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, TRUE );
     return S_OK;
@@ -187,14 +173,14 @@ STDMETHODIMP COlePropertyPage::Move( LPCRECT rect )
 
 STDMETHODIMP COlePropertyPage::IsPageDirty()
 {
-    return m_bDirty ? S_OK : S_FALSE;
+    return mDirty ? S_OK : S_FALSE;
 }
 
 STDMETHODIMP COlePropertyPage::Apply()
 {
     CDataExchange exchange( m_hWnd, TRUE );
     DoDataExchange( &exchange );
-    m_bDirty = FALSE;
+    mDirty = FALSE;
     return S_OK;
 }
 
@@ -205,7 +191,7 @@ STDMETHODIMP COlePropertyPage::Help( LPCOLESTR )
 
 STDMETHODIMP COlePropertyPage::TranslateAccelerator( MSG* msg )
 {
-    if( msg == nullptr )
+    if( msg == _null )
         return E_POINTER;
-    return m_hWnd != nullptr && IsDialogMessageW( m_hWnd, msg ) ? S_OK : S_FALSE;
+    return m_hWnd != _null && IsDialogMessageW( m_hWnd, msg ) ? S_OK : S_FALSE;
 }

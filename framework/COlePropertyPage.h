@@ -8,6 +8,7 @@
 #pragma once
 
 #include "framework/CCmdTarget.h"
+#include "framework/ComPtr.h"
 
 #include <ocidl.h>
 #include <olectl.h>
@@ -64,14 +65,18 @@ public:
     STDMETHOD( TranslateAccelerator )( MSG* msg ) override;
 
 protected:
-    UINT m_idDlg;
-    UINT m_idCaption;
+    // The page's window while it is active, else null.
     HWND m_hWnd;
-    IPropertyPageSite* m_pPageSite;
-    std::vector<IUnknown*> m_objects;
-    BOOL m_bDirty;
-    BOOL m_bInitialized;
 
 private:
     void ReleaseObjects();
+
+    UINT mDialogID;
+    UINT mCaptionID;
+    ComPtr<IPropertyPageSite> mPageSite;
+    std::vector<ComPtr<IUnknown>> mObjects;
+    // The same objects, borrowed, as GetObjectArray hands them out.
+    std::vector<IUnknown*> mObjectArray;
+    BOOL mDirty;
+    BOOL mInitialized;
 };

@@ -1,7 +1,5 @@
 #include "framework/CPropExchange.h"
 
-#include <oleauto.h>
-
 #include <cstring>
 
 namespace
@@ -52,13 +50,13 @@ HRESULT WriteText( IStream* stream, const std::wstring& text )
 } // namespace
 
 CPropExchange::CPropExchange( IPropertyBag* bag, BOOL loading )
-    : mKind( Kind::PropertyBag ), m_bLoading( loading ), m_dwVersion( 0 ), mBag( bag ), mStream( nullptr ),
+    : mKind( Kind::PropertyBag ), mLoading( loading ), mVersion( 0 ), mBag( bag ), mStream( _null ),
       mStatus( bag ? S_OK : E_POINTER )
 {
 }
 
 CPropExchange::CPropExchange( IStream* stream, BOOL loading )
-    : mKind( Kind::Stream ), m_bLoading( loading ), m_dwVersion( 0 ), mBag( nullptr ), mStream( stream ),
+    : mKind( Kind::Stream ), mLoading( loading ), mVersion( 0 ), mBag( _null ), mStream( stream ),
       mStatus( stream ? S_OK : E_POINTER )
 {
     if( loading && stream )
@@ -70,7 +68,7 @@ CPropExchange::CPropExchange( IStream* stream, BOOL loading )
 }
 
 CPropExchange::CPropExchange()
-    : mKind( Kind::Reset ), m_bLoading( TRUE ), m_dwVersion( 0 ), mBag( nullptr ), mStream( nullptr ), mStatus( S_OK )
+    : mKind( Kind::Reset ), mLoading( TRUE ), mVersion( 0 ), mBag( _null ), mStream( _null ), mStatus( S_OK )
 {
 }
 
@@ -122,7 +120,7 @@ HRESULT CPropExchange::ReadStream()
 
 HRESULT CPropExchange::Finish()
 {
-    if( mKind != Kind::Stream || m_bLoading || FAILED( mStatus ) )
+    if( mKind != Kind::Stream || mLoading || FAILED( mStatus ) )
         return mStatus;
     ULONG count = static_cast<ULONG>( mProperties.size() );
     HRESULT result = WriteExact( mStream, kStreamMagic, sizeof kStreamMagic );
@@ -149,21 +147,20 @@ HRESULT CPropExchange::Finish()
     return result;
 }
 
-const CPropExchange::Property* CPropExchange::FindProperty( LPCWSTR name ) const
+const CPropExchange::Property* CPropExchange::FindProperty( const std::wstring& name ) const
 {
     for( const Property& property : mProperties )
     {
         if( property.mName == name )
             return &property;
     }
-    return nullptr;
+    return _null;
 }
 
-BOOL CPropExchange::ExchangeVersion( DWORD& versionLoaded, DWORD versionDefault, BOOL convert )
+BOOL CPropExchange::ExchangeVersion( DWORD& versionLoaded, DWORD versionDefault, BOOL )
 {
-    (void)convert;
     long version = static_cast<long>( versionDefault );
-    if( m_bLoading )
+    if( mLoading )
     {
         if( mKind == Kind::Reset || !ExchangeLong( L"_Version", version ) )
             version = static_cast<long>( versionDefault );
@@ -171,120 +168,101 @@ BOOL CPropExchange::ExchangeVersion( DWORD& versionLoaded, DWORD versionDefault,
     else
         ExchangeLong( L"_Version", version );
     versionLoaded = static_cast<DWORD>( version );
-    m_dwVersion = versionLoaded;
+    mVersion = versionLoaded;
     return TRUE;
 }
 
-BOOL CPropExchange::ReadFromBag( LPCWSTR name, VARTYPE type, VARIANT& variant )
+BOOL CPropExchange::ReadFromBag( LPCWSTR name, VARTYPE type, ScopedVariant& variant )
 {
-    VariantInit( &variant );
-    variant.vt = type;
-    variant.bstrVal = nullptr;
-    if( FAILED( mBag->Read( name, &variant, nullptr ) ) )
+    VARIANT* value = variant.Receive();
+    value->vt = type;
+    value->bstrVal = _null;
+    if( FAILED( mBag->Read( name, value, _null ) ) )
+        return FALSE;
+    // A bag may answer in a type of its own choosing.
+    return value->vt == type || SUCCEEDED( VariantChangeType( value, value, 0, type ) );
+}
+
+BOOL CPropExchange::ExchangeWithBag( Property& property )
+{
+    if( mBag == _null )
+        return FALSE;
+    ScopedVariant variant;
+    VARIANT* value = variant.Get();
+    if( mLoading )
     {
-        VariantClear( &variant );
+        if( !ReadFromBag( property.mName.c_str(), property.mType, variant ) )
+            return FALSE;
+        if( property.mType == VT_I4 )
+            property.mLong = value->lVal;
+        else
+            property.mText.assign( value->bstrVal ? value->bstrVal : L"",
+                                   value->bstrVal ? SysStringLen( value->bstrVal ) : 0 );
+        return TRUE;
+    }
+    value->vt = property.mType;
+    if( property.mType == VT_I4 )
+        value->lVal = property.mLong;
+    else
+    {
+        value->bstrVal = SysAllocStringLen( property.mText.data(), static_cast<UINT>( property.mText.size() ) );
+        if( value->bstrVal == _null )
+            return FALSE;
+    }
+    return SUCCEEDED( mBag->Write( property.mName.c_str(), value ) );
+}
+
+BOOL CPropExchange::Exchange( Property& property )
+{
+    switch( mKind )
+    {
+        case Kind::Reset:
+            return FALSE;
+        case Kind::Stream:
+            if( mLoading )
+            {
+                const Property* stored = FindProperty( property.mName );
+                if( stored == _null || stored->mType != property.mType )
+                    return FALSE;
+                property = *stored;
+                return TRUE;
+            }
+            mProperties.push_back( property );
+            return TRUE;
+        case Kind::PropertyBag:
+            break;
+    }
+    return ExchangeWithBag( property );
+}
+
+BOOL CPropExchange::ExchangeValue( LPCWSTR name, VARTYPE type, long& number, std::wstring& text )
+{
+    try
+    {
+        Property property = { name, type, number, text };
+        if( !Exchange( property ) )
+            return FALSE;
+        number = property.mLong;
+        text.swap( property.mText );
+        return TRUE;
+    }
+    catch( const std::bad_alloc& )
+    {
+        mStatus = E_OUTOFMEMORY;
         return FALSE;
     }
-    // A bag may answer in a type of its own choosing.
-    if( variant.vt == type || SUCCEEDED( VariantChangeType( &variant, &variant, 0, type ) ) )
-        return TRUE;
-    VariantClear( &variant );
-    return FALSE;
 }
 
 BOOL CPropExchange::ExchangeText( LPCWSTR name, std::wstring& value )
 {
-    try
-    {
-        switch( mKind )
-        {
-            case Kind::Reset:
-                return FALSE;
-            case Kind::Stream:
-                if( m_bLoading )
-                {
-                    const Property* property = FindProperty( name );
-                    if( property == nullptr || property->mType != VT_BSTR )
-                        return FALSE;
-                    value = property->mText;
-                    return TRUE;
-                }
-                mProperties.push_back( { name, VT_BSTR, 0, value } );
-                return TRUE;
-            case Kind::PropertyBag:
-                break;
-        }
-        if( mBag == nullptr )
-            return FALSE;
-        VARIANT variant;
-        if( m_bLoading )
-        {
-            if( !ReadFromBag( name, VT_BSTR, variant ) )
-                return FALSE;
-            value.assign( variant.bstrVal ? variant.bstrVal : L"",
-                          variant.bstrVal ? SysStringLen( variant.bstrVal ) : 0 );
-            VariantClear( &variant );
-            return TRUE;
-        }
-        VariantInit( &variant );
-        variant.vt = VT_BSTR;
-        variant.bstrVal = SysAllocStringLen( value.data(), static_cast<UINT>( value.size() ) );
-        if( variant.bstrVal == nullptr )
-            return FALSE;
-        HRESULT result = mBag->Write( name, &variant );
-        VariantClear( &variant );
-        return SUCCEEDED( result );
-    }
-    catch( const std::bad_alloc& )
-    {
-        mStatus = E_OUTOFMEMORY;
-        return FALSE;
-    }
+    long unused = 0;
+    return ExchangeValue( name, VT_BSTR, unused, value );
 }
 
 BOOL CPropExchange::ExchangeLong( LPCWSTR name, long& value )
 {
-    try
-    {
-        switch( mKind )
-        {
-            case Kind::Reset:
-                return FALSE;
-            case Kind::Stream:
-                if( m_bLoading )
-                {
-                    const Property* property = FindProperty( name );
-                    if( property == nullptr || property->mType != VT_I4 )
-                        return FALSE;
-                    value = property->mLong;
-                    return TRUE;
-                }
-                mProperties.push_back( { name, VT_I4, value, std::wstring() } );
-                return TRUE;
-            case Kind::PropertyBag:
-                break;
-        }
-        if( mBag == nullptr )
-            return FALSE;
-        VARIANT variant;
-        if( m_bLoading )
-        {
-            if( !ReadFromBag( name, VT_I4, variant ) )
-                return FALSE;
-            value = variant.lVal;
-            VariantClear( &variant );
-            return TRUE;
-        }
-        VariantInit( &variant );
-        variant.vt = VT_I4;
-        variant.lVal = value;
-        return SUCCEEDED( mBag->Write( name, &variant ) );
-    }
-    catch( const std::bad_alloc& )
-    {
-        mStatus = E_OUTOFMEMORY;
-        return FALSE;
-    }
+    std::wstring unused;
+    return ExchangeValue( name, VT_I4, value, unused );
 }
 
 BOOL PX_String( CPropExchange* pPX, LPCWSTR pszPropName, std::wstring& value )

@@ -20,6 +20,7 @@
 #pragma once
 
 #include "framework/CCmdTarget.h"
+#include "framework/ScopedVariant.h"
 
 #include <ocidl.h>
 
@@ -47,7 +48,7 @@ public:
     CPropExchange( const CPropExchange& ) = delete;
     CPropExchange& operator=( const CPropExchange& ) = delete;
 
-    BOOL IsLoading() const { return m_bLoading; }
+    BOOL IsLoading() const { return mLoading; }
     Kind GetKind() const { return mKind; }
 
     // The version of the stored properties, exchanged as the property
@@ -55,7 +56,7 @@ public:
     // when there is none); a save writes versionDefault. Answers TRUE; the
     // framework never refuses another version (convert is kept for callers).
     BOOL ExchangeVersion( DWORD& versionLoaded, DWORD versionDefault, BOOL convert );
-    DWORD GetVersion() const { return m_dwVersion; }
+    DWORD GetVersion() const { return mVersion; }
 
     // Writes the collected properties of a stream save; S_OK for the other kinds.
     HRESULT Finish();
@@ -68,6 +69,7 @@ public:
     BOOL ExchangeLong( LPCWSTR name, long& value );
 
 private:
+    // One property: its name and a value of type VT_I4 (mLong) or VT_BSTR (mText).
     struct Property
     {
         std::wstring mName;
@@ -76,15 +78,22 @@ private:
         std::wstring mText;
     };
 
-    const Property* FindProperty( LPCWSTR name ) const;
-    // Reads a property from the bag as a VARIANT of the given type; on
-    // success the caller owns the value and clears it.
-    BOOL ReadFromBag( LPCWSTR name, VARTYPE type, VARIANT& variant );
+    // Exchanges a property of the given type whose value is number (VT_I4)
+    // or text (VT_BSTR); the other one is left as it is. Catches a failed
+    // allocation (GetStatus() then answers E_OUTOFMEMORY).
+    BOOL ExchangeValue( LPCWSTR name, VARTYPE type, long& number, std::wstring& text );
+    // Loads or saves property in the direction and through the medium of
+    // this exchange; a load changes property only when it answers TRUE.
+    BOOL Exchange( Property& property );
+    BOOL ExchangeWithBag( Property& property );
+    const Property* FindProperty( const std::wstring& name ) const;
+    // Reads a property from the bag into variant, converted to the given type.
+    BOOL ReadFromBag( LPCWSTR name, VARTYPE type, ScopedVariant& variant );
     HRESULT ReadStream();
 
     Kind mKind;
-    BOOL m_bLoading;
-    DWORD m_dwVersion;
+    BOOL mLoading;
+    DWORD mVersion;
     IPropertyBag* mBag;
     IStream* mStream;
     HRESULT mStatus;

@@ -1,8 +1,8 @@
 #include "framework/Registration.h"
 
 #include "framework/COleControlModule.h"
-
-#include <oleauto.h>
+#include "framework/ComPtr.h"
+#include "Platform/UniqueHandle.h"
 
 #include <cstdio>
 #include <cwchar>
@@ -30,21 +30,19 @@ std::wstring ModulePath( HINSTANCE instance )
 // sets one value; a null text sets no value.
 BOOL SetKey( const std::wstring& key, LPCWSTR valueName, const std::wstring* text )
 {
-    HKEY handle = nullptr;
-    if( RegCreateKeyExW( HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr,
-                         &handle, nullptr ) != ERROR_SUCCESS )
+    UniqueRegistryKey handle;
+    if( RegCreateKeyExW( HKEY_CLASSES_ROOT, key.c_str(), 0, _null, REG_OPTION_NON_VOLATILE, KEY_WRITE, _null,
+                         handle.Receive(), _null ) != ERROR_SUCCESS )
         return FALSE;
-    LONG result = ERROR_SUCCESS;
-    if( text != nullptr )
-        result = RegSetValueExW( handle, valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>( text->c_str() ),
-                                 static_cast<DWORD>( ( text->size() + 1 ) * sizeof( wchar_t ) ) );
-    RegCloseKey( handle );
-    return result == ERROR_SUCCESS;
+    if( text == _null )
+        return TRUE;
+    return RegSetValueExW( handle.Get(), valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>( text->c_str() ),
+                           static_cast<DWORD>( ( text->size() + 1 ) * sizeof( wchar_t ) ) ) == ERROR_SUCCESS;
 }
 
 BOOL SetDefault( const std::wstring& key, const std::wstring& text )
 {
-    return SetKey( key, nullptr, &text );
+    return SetKey( key, _null, &text );
 }
 
 BOOL DeleteTree( const std::wstring& key )
@@ -81,10 +79,10 @@ BOOL RegisterServerKeys( HINSTANCE instance, REFCLSID clsid, UINT idTypeName, in
 
 std::wstring AfxLoadString( UINT id )
 {
-    const wchar_t* text = nullptr;
+    const wchar_t* text = _null;
     // With a zero buffer size LoadStringW hands out the resource's own text.
     int length = LoadStringW( AfxGetResourceHandle(), id, reinterpret_cast<LPWSTR>( &text ), 0 );
-    if( length <= 0 || text == nullptr )
+    if( length <= 0 || text == _null )
         return std::wstring();
     return std::wstring( text, static_cast<size_t>( length ) );
 }
@@ -97,9 +95,9 @@ BOOL AfxOleRegisterControlClass( HINSTANCE instance, REFCLSID clsid, LPCWSTR pro
     if( !RegisterServerKeys( instance, clsid, idTypeName, registerFlags, clsidKey, typeName, path ) )
         return FALSE;
     wchar_t number[32];
-    if( !SetKey( clsidKey + L"\\Control", nullptr, nullptr ) )
+    if( !SetKey( clsidKey + L"\\Control", _null, _null ) )
         return FALSE;
-    if( ( registerFlags & afxRegInsertable ) && !SetKey( clsidKey + L"\\Insertable", nullptr, nullptr ) )
+    if( ( registerFlags & afxRegInsertable ) && !SetKey( clsidKey + L"\\Insertable", _null, _null ) )
         return FALSE;
     swprintf( number, 32, L", %u", idBitmap );
     if( !SetDefault( clsidKey + L"\\ToolboxBitmap32", path + number ) )
@@ -112,7 +110,7 @@ BOOL AfxOleRegisterControlClass( HINSTANCE instance, REFCLSID clsid, LPCWSTR pro
     swprintf( number, 32, L"%u.%u", versionMajor, versionMinor );
     if( !SetDefault( clsidKey + L"\\Version", number ) )
         return FALSE;
-    if( progID != nullptr && *progID != 0 )
+    if( progID != _null && *progID != 0 )
     {
         if( !SetDefault( clsidKey + L"\\ProgID", progID ) || !SetDefault( progID, typeName ) ||
             !SetDefault( std::wstring( progID ) + L"\\CLSID", GuidText( clsid ) ) )
@@ -130,7 +128,7 @@ BOOL AfxOleRegisterPropertyPageClass( HINSTANCE instance, REFCLSID clsid, UINT i
 BOOL AfxOleUnregisterClass( REFCLSID clsid, LPCWSTR progID )
 {
     BOOL result = DeleteTree( L"CLSID\\" + GuidText( clsid ) );
-    if( progID != nullptr && *progID != 0 && !DeleteTree( progID ) )
+    if( progID != _null && *progID != 0 && !DeleteTree( progID ) )
         result = FALSE;
     return result;
 }
@@ -140,22 +138,21 @@ BOOL AfxOleRegisterTypeLib( HINSTANCE instance, REFGUID libraryID, LPCWSTR fileN
     std::wstring path = ModulePath( instance );
     if( path.empty() )
         return FALSE;
-    if( fileName != nullptr && *fileName != 0 )
+    if( fileName != _null && *fileName != 0 )
     {
         path = path.substr( 0, path.find_last_of( L'\\' ) + 1 ) + fileName;
     }
-    ITypeLib* typeLib = nullptr;
-    if( FAILED( LoadTypeLibEx( path.c_str(), REGKIND_NONE, &typeLib ) ) || typeLib == nullptr )
+    ComPtr<ITypeLib> typeLib;
+    if( FAILED( LoadTypeLibEx( path.c_str(), REGKIND_NONE, typeLib.Receive() ) ) || !typeLib )
         return FALSE;
-    TLIBATTR* attributes = nullptr;
+    TLIBATTR* attributes = _null;
     BOOL result = SUCCEEDED( typeLib->GetLibAttr( &attributes ) ) && IsEqualGUID( attributes->guid, libraryID );
-    if( attributes != nullptr )
+    if( attributes != _null )
         typeLib->ReleaseTLibAttr( attributes );
-    if( result )
-        result = SUCCEEDED(
-            RegisterTypeLib( typeLib, const_cast<LPOLESTR>( path.c_str() ), const_cast<LPOLESTR>( helpDir ) ) );
-    typeLib->Release();
-    return result;
+    if( !result )
+        return FALSE;
+    return SUCCEEDED(
+        RegisterTypeLib( typeLib.Get(), const_cast<LPOLESTR>( path.c_str() ), const_cast<LPOLESTR>( helpDir ) ) );
 }
 
 BOOL AfxOleUnregisterTypeLib( REFGUID libraryID, WORD versionMajor, WORD versionMinor, LCID locale )
@@ -163,14 +160,11 @@ BOOL AfxOleUnregisterTypeLib( REFGUID libraryID, WORD versionMajor, WORD version
     wchar_t version[32];
     swprintf( version, 32, L"%x.%x", versionMajor, versionMinor );
     std::wstring key = L"TypeLib\\" + GuidText( libraryID ) + L"\\" + version;
-    HKEY handle = nullptr;
-    if( RegOpenKeyExW( HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &handle ) != ERROR_SUCCESS )
+    UniqueRegistryKey handle;
+    if( RegOpenKeyExW( HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, handle.Receive() ) != ERROR_SUCCESS )
         return TRUE;
     if( SUCCEEDED( UnRegisterTypeLib( libraryID, versionMajor, versionMinor, locale, SYS_WIN64 ) ) )
-    {
-        RegCloseKey( handle );
         return TRUE;
-    }
     // A library registered under its own locale (its lcid attribute) is not
     // found under another one: remove it under each locale it is registered with.
     std::vector<LCID> locales;
@@ -178,14 +172,14 @@ BOOL AfxOleUnregisterTypeLib( REFGUID libraryID, WORD versionMajor, WORD version
     for( DWORD index = 0;; ++index )
     {
         DWORD length = 32;
-        if( RegEnumKeyExW( handle, index, name, &length, nullptr, nullptr, nullptr, nullptr ) != ERROR_SUCCESS )
+        if( RegEnumKeyExW( handle.Get(), index, name, &length, _null, _null, _null, _null ) != ERROR_SUCCESS )
             break;
-        wchar_t* end = nullptr;
+        wchar_t* end = _null;
         unsigned long value = wcstoul( name, &end, 16 );
         if( end != name && *end == 0 )
             locales.push_back( static_cast<LCID>( value ) );
     }
-    RegCloseKey( handle );
+    handle.Reset();
     BOOL removed = !locales.empty();
     for( LCID registered : locales )
         removed =

@@ -44,8 +44,7 @@ BOOL AfxOleUnregisterClass( REFCLSID clsid, LPCWSTR progID );
 // Registers the type library resource of the module (fileName null) or the
 // library file fileName in the module's folder; its identifier must be
 // libraryID. helpDir may be null.
-BOOL AfxOleRegisterTypeLib( HINSTANCE instance, REFGUID libraryID, LPCWSTR fileName = nullptr,
-                            LPCWSTR helpDir = nullptr );
+BOOL AfxOleRegisterTypeLib( HINSTANCE instance, REFGUID libraryID, LPCWSTR fileName = _null, LPCWSTR helpDir = _null );
 // Removes a type library's registration; one that is not registered counts as removed.
 BOOL AfxOleUnregisterTypeLib( REFGUID libraryID, WORD versionMajor, WORD versionMinor, LCID locale = 0 );
 

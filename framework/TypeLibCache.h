@@ -1,10 +1,13 @@
 // A module's cache of one type library: the library and the type
 // information the framework looks up in it (the control's dispatch interface
 // and its class). Loaded on first use; given back by AfxDllCanUnloadNow once
-// nothing of the module lives any more. Window thread only.
+// nothing of the module lives any more. Caches are never destroyed: they
+// live until the process ends, when COM may be gone already, so the library
+// is given back only through Unload. Window thread only.
 #pragma once
 
 #include "framework/CCmdTarget.h"
+#include "framework/ComPtr.h"
 
 #include <oleauto.h>
 
@@ -12,13 +15,12 @@ class CTypeLibCache
 {
 public:
     explicit CTypeLibCache( const GUID& libraryID );
-    ~CTypeLibCache();
 
     CTypeLibCache( const CTypeLibCache& ) = delete;
     CTypeLibCache& operator=( const CTypeLibCache& ) = delete;
 
     // The cached library, or null before one is set.
-    ITypeLib* GetTypeLib() const { return mTypeLib; }
+    ITypeLib* GetTypeLib() const { return mTypeLib.Get(); }
     // Takes over one reference of typeLib (null allowed).
     void SetTypeLib( ITypeLib* typeLib );
 
@@ -35,7 +37,7 @@ public:
 
 private:
     GUID mLibraryID;
-    ITypeLib* mTypeLib;
+    ComPtr<ITypeLib> mTypeLib;
     CTypeLibCache* mNext;
     static CTypeLibCache* sFirst;
 

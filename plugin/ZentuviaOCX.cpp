@@ -25,7 +25,7 @@ bool ClassKeyExists( REFCLSID clsid )
 {
     wchar_t key[64] = L"CLSID\\";
     StringFromGUID2( clsid, key + 6, 40 );
-    HKEY handle = nullptr;
+    HKEY handle = _null;
     if( RegOpenKeyExW( HKEY_CLASSES_ROOT, key, 0, KEY_READ, &handle ) != ERROR_SUCCESS )
         return false;
     RegCloseKey( handle );
@@ -34,14 +34,14 @@ bool ClassKeyExists( REFCLSID clsid )
 
 HRESULT CreateCategoryManager( ICatRegister** manager )
 {
-    return CoCreateInstance( CLSID_StdComponentCategoriesMgr, nullptr, CLSCTX_INPROC_SERVER, IID_ICatRegister,
+    return CoCreateInstance( CLSID_StdComponentCategoriesMgr, _null, CLSCTX_INPROC_SERVER, IID_ICatRegister,
                              reinterpret_cast<void**>( manager ) );
 }
 } // namespace
 
 HRESULT CreateComponentCategory( REFCATID catid, const WCHAR* description )
 {
-    ICatRegister* manager = nullptr;
+    ICatRegister* manager = _null;
     HRESULT result = CreateCategoryManager( &manager );
     if( FAILED( result ) )
         return result;
@@ -60,7 +60,7 @@ HRESULT CreateComponentCategory( REFCATID catid, const WCHAR* description )
 
 HRESULT RegisterCLSIDInCategory( REFCLSID clsid, REFCATID catid )
 {
-    ICatRegister* manager = nullptr;
+    ICatRegister* manager = _null;
     HRESULT result = CreateCategoryManager( &manager );
     if( FAILED( result ) )
         return result;
@@ -72,7 +72,7 @@ HRESULT RegisterCLSIDInCategory( REFCLSID clsid, REFCATID catid )
 
 HRESULT UnRegisterCLSIDInCategory( REFCLSID clsid, REFCATID catid )
 {
-    ICatRegister* manager = nullptr;
+    ICatRegister* manager = _null;
     HRESULT result = CreateCategoryManager( &manager );
     if( FAILED( result ) )
         return result;

@@ -18,7 +18,7 @@ BOOL ZentuviaOCXPropPage::ZentuviaOCXPropPageFactory::UpdateRegistry( BOOL bRegi
     // The page's ProgID is neither written nor removed: only its class is registered.
     if( bRegister )
         return AfxOleRegisterPropertyPageClass( AfxGetInstanceHandle(), m_clsid, IDS_ZENTUVIAOCX_PPG, afxRegDefault );
-    return AfxOleUnregisterClass( m_clsid, nullptr );
+    return AfxOleUnregisterClass( m_clsid, _null );
 }
 
 ZentuviaOCXPropPage::ZentuviaOCXPropPage() : COlePropertyPage( IDD_PROPPAGE_ZENTUVIAOCX, IDS_ZENTUVIAOCX_PPG_CAPTION )
@@ -34,7 +34,7 @@ void ZentuviaOCXPropPage::DoDataExchange( CDataExchange* pDX )
 
 HRESULT ZentuviaOCXPropPage::GetClassID( CLSID* clsid )
 {
-    if( clsid == nullptr )
+    if( clsid == _null )
         return E_POINTER;
     *clsid = guid;
     return S_OK;

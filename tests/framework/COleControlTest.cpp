@@ -25,7 +25,7 @@ protected:
 TEST_F( COleControlTest, EveryInterfaceSharesOneIdentityAndCount )
 {
     IUnknown* control = Create<IUnknown>( IID_IUnknown );
-    ASSERT_NE( nullptr, control );
+    ASSERT_NE( _null, control );
     const IID* interfaces[] = { &IID_IOleObject,
                                 &IID_IOleInPlaceObject,
                                 &IID_IOleInPlaceActiveObject,
@@ -44,9 +44,9 @@ TEST_F( COleControlTest, EveryInterfaceSharesOneIdentityAndCount )
                                 &kTestDispatchID };
     for( const IID* iid : interfaces )
     {
-        IUnknown* part = nullptr;
+        IUnknown* part = _null;
         ASSERT_EQ( S_OK, control->QueryInterface( *iid, reinterpret_cast<void**>( &part ) ) );
-        IUnknown* identity = nullptr;
+        IUnknown* identity = _null;
         ASSERT_EQ( S_OK, part->QueryInterface( IID_IUnknown, reinterpret_cast<void**>( &identity ) ) );
         EXPECT_EQ( control, identity );
         EXPECT_EQ( 3u, CountOf( part ) );
@@ -55,7 +55,7 @@ TEST_F( COleControlTest, EveryInterfaceSharesOneIdentityAndCount )
     }
     IUnknown* missing = reinterpret_cast<IUnknown*>( 1 );
     EXPECT_EQ( E_NOINTERFACE, control->QueryInterface( IID_IOleLink, reinterpret_cast<void**>( &missing ) ) );
-    EXPECT_EQ( nullptr, missing );
+    EXPECT_EQ( _null, missing );
     EXPECT_EQ( 1, State()->mLiveControls );
     EXPECT_EQ( 0u, control->Release() );
     EXPECT_EQ( 0, State()->mLiveControls );
@@ -70,7 +70,7 @@ TEST_F( COleControlTest, ActivatesInPlaceInItsOwnWindowAndGivesEverythingBack )
         << std::string( error.begin(), error.end() );
 
     HWND window = host.GetControlWindow();
-    ASSERT_NE( nullptr, window );
+    ASSERT_NE( _null, window );
     EXPECT_EQ( host.GetWindow(), GetParent( window ) );
     EXPECT_TRUE( IsWindowVisible( window ) );
     EXPECT_EQ( window, state->mSubclassedWindow );
@@ -78,14 +78,14 @@ TEST_F( COleControlTest, ActivatesInPlaceInItsOwnWindowAndGivesEverythingBack )
     EXPECT_TRUE( state->mUIActiveInCreate );
     EXPECT_TRUE( host.GetSite()->IsInPlaceActive() );
     EXPECT_TRUE( host.GetSite()->IsUIActive() );
-    EXPECT_NE( nullptr, host.GetFrame()->GetActiveObject() );
+    EXPECT_NE( _null, host.GetFrame()->GetActiveObject() );
     RECT client;
     GetClientRect( window, &client );
     EXPECT_EQ( 160, client.right );
     EXPECT_EQ( 120, client.bottom );
 
     // Painting reaches OnDraw through the control's own subclassing.
-    InvalidateRect( window, nullptr, FALSE );
+    InvalidateRect( window, _null, FALSE );
     UpdateWindow( window );
     EXPECT_GT( state->mPaintCalls, 0 );
     EXPECT_GT( state->mSubclassMessages, 0 );
@@ -130,20 +130,20 @@ TEST_F( COleControlTest, FailedWindowCreationFailsActivationWithoutLeaks )
 TEST_F( COleControlTest, DispatchAndClassInfoComeFromTheTypeLibrary )
 {
     IDispatch* dispatch = Create<IDispatch>( IID_IDispatch );
-    ASSERT_NE( nullptr, dispatch );
+    ASSERT_NE( _null, dispatch );
     UINT count = 0;
     EXPECT_EQ( S_OK, dispatch->GetTypeInfoCount( &count ) );
     EXPECT_EQ( 1u, count );
-    ITypeInfo* typeInfo = nullptr;
+    ITypeInfo* typeInfo = _null;
     ASSERT_EQ( S_OK, dispatch->GetTypeInfo( 0, 0, &typeInfo ) );
-    TYPEATTR* attributes = nullptr;
+    TYPEATTR* attributes = _null;
     ASSERT_EQ( S_OK, typeInfo->GetTypeAttr( &attributes ) );
     EXPECT_TRUE( IsEqualGUID( kTestDispatchID, attributes->guid ) );
     EXPECT_EQ( TKIND_DISPATCH, attributes->typekind );
     typeInfo->ReleaseTypeAttr( attributes );
     typeInfo->Release();
 
-    IProvideClassInfo* classInfo = nullptr;
+    IProvideClassInfo* classInfo = _null;
     ASSERT_EQ( S_OK, dispatch->QueryInterface( IID_IProvideClassInfo, reinterpret_cast<void**>( &classInfo ) ) );
     ASSERT_EQ( S_OK, classInfo->GetClassInfo( &typeInfo ) );
     ASSERT_EQ( S_OK, typeInfo->GetTypeAttr( &attributes ) );
@@ -157,36 +157,35 @@ TEST_F( COleControlTest, DispatchAndClassInfoComeFromTheTypeLibrary )
     DISPID id = 0;
     EXPECT_EQ( DISP_E_UNKNOWNNAME, dispatch->GetIDsOfNames( IID_NULL, &name, 1, 0, &id ) );
     EXPECT_EQ( DISPID_UNKNOWN, id );
-    DISPPARAMS none = { nullptr, nullptr, 0, 0 };
-    EXPECT_EQ( DISP_E_MEMBERNOTFOUND,
-               dispatch->Invoke( 1, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr ) );
+    DISPPARAMS none = { _null, _null, 0, 0 };
+    EXPECT_EQ( DISP_E_MEMBERNOTFOUND, dispatch->Invoke( 1, IID_NULL, 0, DISPATCH_METHOD, &none, _null, _null, _null ) );
     EXPECT_EQ( 0u, dispatch->Release() );
 }
 
 TEST_F( COleControlTest, ObjectAnswersTypeNameStatusAndPages )
 {
     IOleObject* control = Create<IOleObject>( IID_IOleObject );
-    ASSERT_NE( nullptr, control );
+    ASSERT_NE( _null, control );
     DWORD status = 0;
     EXPECT_EQ( S_OK, control->GetMiscStatus( DVASPECT_CONTENT, &status ) );
     EXPECT_EQ( static_cast<DWORD>( TEST_CONTROL_MISC_STATUS ), status );
-    LPOLESTR typeName = nullptr;
+    LPOLESTR typeName = _null;
     ASSERT_EQ( S_OK, control->GetUserType( USERCLASSTYPE_FULL, &typeName ) );
     EXPECT_STREQ( L"Framework Test Control", typeName );
     CoTaskMemFree( typeName );
 
-    ISpecifyPropertyPages* specify = nullptr;
+    ISpecifyPropertyPages* specify = _null;
     ASSERT_EQ( S_OK, control->QueryInterface( IID_ISpecifyPropertyPages, reinterpret_cast<void**>( &specify ) ) );
-    CAUUID pages = { 0, nullptr };
+    CAUUID pages = { 0, _null };
     ASSERT_EQ( S_OK, specify->GetPages( &pages ) );
     ASSERT_EQ( 1u, pages.cElems );
     EXPECT_TRUE( IsEqualGUID( kTestPageID, pages.pElems[0] ) );
     CoTaskMemFree( pages.pElems );
     specify->Release();
 
-    IConnectionPointContainer* points = nullptr;
+    IConnectionPointContainer* points = _null;
     ASSERT_EQ( S_OK, control->QueryInterface( IID_IConnectionPointContainer, reinterpret_cast<void**>( &points ) ) );
-    IConnectionPoint* point = nullptr;
+    IConnectionPoint* point = _null;
     EXPECT_EQ( CONNECT_E_NOCONNECTION, points->FindConnectionPoint( kTestEventsID, &point ) );
     points->Release();
     EXPECT_EQ( 0u, control->Release() );

@@ -20,7 +20,7 @@ typedef HRESULT( STDAPICALLTYPE* CanUnloadFunction )();
 TEST_F( COleObjectFactoryTest, FindsOnlyTheModulesClasses )
 {
     auto getClassObject = Export<GetClassObjectFunction>( "DllGetClassObject" );
-    ASSERT_NE( nullptr, getClassObject );
+    ASSERT_NE( _null, getClassObject );
     struct Case
     {
         const CLSID* clsid;
@@ -40,7 +40,7 @@ TEST_F( COleObjectFactoryTest, FindsOnlyTheModulesClasses )
         }
         else
         {
-            EXPECT_EQ( nullptr, factory );
+            EXPECT_EQ( _null, factory );
         }
     }
 }
@@ -48,23 +48,23 @@ TEST_F( COleObjectFactoryTest, FindsOnlyTheModulesClasses )
 TEST_F( COleObjectFactoryTest, RefusesAggregationAndMissingInterfacesWithoutLeaving )
 {
     IClassFactory* factory = Factory();
-    ASSERT_NE( nullptr, factory );
-    IUnknown* object = nullptr;
+    ASSERT_NE( _null, factory );
+    IUnknown* object = _null;
     IUnknown* outer = reinterpret_cast<IUnknown*>( factory );
     EXPECT_EQ( CLASS_E_NOAGGREGATION,
                factory->CreateInstance( outer, IID_IUnknown, reinterpret_cast<void**>( &object ) ) );
-    EXPECT_EQ( E_NOINTERFACE, factory->CreateInstance( nullptr, IID_IOleLink, reinterpret_cast<void**>( &object ) ) );
-    EXPECT_EQ( nullptr, object );
+    EXPECT_EQ( E_NOINTERFACE, factory->CreateInstance( _null, IID_IOleLink, reinterpret_cast<void**>( &object ) ) );
+    EXPECT_EQ( _null, object );
     EXPECT_EQ( 0, State()->mLiveControls );
 }
 
 TEST_F( COleObjectFactoryTest, ModuleCanUnloadOnlyWhenNothingLives )
 {
     auto canUnload = Export<CanUnloadFunction>( "DllCanUnloadNow" );
-    ASSERT_NE( nullptr, canUnload );
+    ASSERT_NE( _null, canUnload );
     EXPECT_EQ( S_OK, canUnload() );
     IUnknown* control = Create<IUnknown>( IID_IUnknown );
-    ASSERT_NE( nullptr, control );
+    ASSERT_NE( _null, control );
     EXPECT_EQ( S_FALSE, canUnload() );
     control->Release();
     EXPECT_EQ( S_OK, canUnload() );

@@ -11,9 +11,9 @@ class COlePropertyPageTest : public FrameworkFixture
 TEST_F( COlePropertyPageTest, ShowsAnEmptyCaptionedPageAndGivesTheObjectsBack )
 {
     IUnknown* control = Create<IUnknown>( IID_IUnknown );
-    ASSERT_NE( nullptr, control );
-    IPropertyPage* page = nullptr;
-    ASSERT_EQ( S_OK, CoCreateInstance( kTestPageID, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage,
+    ASSERT_NE( _null, control );
+    IPropertyPage* page = _null;
+    ASSERT_EQ( S_OK, CoCreateInstance( kTestPageID, _null, CLSCTX_INPROC_SERVER, IID_IPropertyPage,
                                        reinterpret_cast<void**>( &page ) ) );
     PROPPAGEINFO info = {};
     ASSERT_EQ( S_OK, page->GetPageInfo( &info ) );
@@ -24,9 +24,9 @@ TEST_F( COlePropertyPageTest, ShowsAnEmptyCaptionedPageAndGivesTheObjectsBack )
     EXPECT_EQ( 2u, CountOf( control ) );
 
     // The module has no dialog for the page: an empty child window stands in.
-    HWND parent = CreateWindowExW( 0, L"STATIC", L"frame", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr,
-                                   nullptr, nullptr );
-    ASSERT_NE( nullptr, parent );
+    HWND parent =
+        CreateWindowExW( 0, L"STATIC", L"frame", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, _null, _null, _null, _null );
+    ASSERT_NE( _null, parent );
     RECT rect = { 0, 0, 200, 100 };
     EXPECT_EQ( S_OK, page->Activate( parent, &rect, TRUE ) );
     EXPECT_EQ( S_OK, page->Show( SW_SHOW ) );
@@ -35,7 +35,7 @@ TEST_F( COlePropertyPageTest, ShowsAnEmptyCaptionedPageAndGivesTheObjectsBack )
     EXPECT_EQ( S_OK, page->Deactivate() );
     DestroyWindow( parent );
 
-    EXPECT_EQ( S_OK, page->SetObjects( 0, nullptr ) );
+    EXPECT_EQ( S_OK, page->SetObjects( 0, _null ) );
     EXPECT_EQ( 1u, CountOf( control ) );
     EXPECT_EQ( 0u, page->Release() );
     EXPECT_EQ( 0u, control->Release() );

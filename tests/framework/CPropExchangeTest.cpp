@@ -16,7 +16,7 @@ protected:
     {
         IPersistPropertyBag* control = Create<IPersistPropertyBag>( IID_IPersistPropertyBag );
         PagePropertyBag* bag = new PagePropertyBag( params );
-        EXPECT_EQ( expected, control->Load( bag, nullptr ) );
+        EXPECT_EQ( expected, control->Load( bag, _null ) );
         EXPECT_EQ( 1u, bag->GetReferenceCount() );
         bag->Release();
         return control;
@@ -62,10 +62,10 @@ TEST_F( CPropExchangeTest, SavesPropertiesIntoTheBag )
     for( const Case& c : cases )
     {
         const std::wstring* value = bag->Find( c.name );
-        ASSERT_NE( nullptr, value ) << c.name;
+        ASSERT_NE( _null, value ) << c.name;
         EXPECT_EQ( c.value, *value );
     }
-    EXPECT_NE( nullptr, bag->Find( L"_ExtentX" ) );
+    EXPECT_NE( _null, bag->Find( L"_ExtentX" ) );
     EXPECT_EQ( 1u, bag->GetReferenceCount() );
     bag->Release();
     EXPECT_EQ( 0u, control->Release() );
@@ -74,16 +74,16 @@ TEST_F( CPropExchangeTest, SavesPropertiesIntoTheBag )
 TEST_F( CPropExchangeTest, StreamRoundTripRestoresEveryProperty )
 {
     IPersistPropertyBag* source = LoadFrom( { { L"text", L"round \u00fc trip" }, { L"count", L"-123456" } } );
-    IPersistStreamInit* saver = nullptr;
+    IPersistStreamInit* saver = _null;
     ASSERT_EQ( S_OK, source->QueryInterface( IID_IPersistStreamInit, reinterpret_cast<void**>( &saver ) ) );
-    IStream* stream = nullptr;
-    ASSERT_EQ( S_OK, CreateStreamOnHGlobal( nullptr, TRUE, &stream ) );
+    IStream* stream = _null;
+    ASSERT_EQ( S_OK, CreateStreamOnHGlobal( _null, TRUE, &stream ) );
     EXPECT_EQ( S_OK, saver->Save( stream, TRUE ) );
     saver->Release();
     EXPECT_EQ( 0u, source->Release() );
 
     LARGE_INTEGER start = {};
-    stream->Seek( start, STREAM_SEEK_SET, nullptr );
+    stream->Seek( start, STREAM_SEEK_SET, _null );
     IPersistStreamInit* loader = Create<IPersistStreamInit>( IID_IPersistStreamInit );
     State()->mText[0] = 0;
     State()->mCount = 0;
@@ -106,11 +106,11 @@ TEST_F( CPropExchangeTest, DamagedStreamsAreRefusedBeforeTheControlSeesThem )
     const Case cases[] = { { "XXXX\1\0\0\0", 8 }, { "CFPX\2\0\0\0", 8 }, { "CFPX\1\0\0\0\xff\0\0\0a\0", 14 } };
     for( const Case& c : cases )
     {
-        IStream* stream = nullptr;
-        ASSERT_EQ( S_OK, CreateStreamOnHGlobal( nullptr, TRUE, &stream ) );
-        stream->Write( c.bytes, c.size, nullptr );
+        IStream* stream = _null;
+        ASSERT_EQ( S_OK, CreateStreamOnHGlobal( _null, TRUE, &stream ) );
+        stream->Write( c.bytes, c.size, _null );
         LARGE_INTEGER start = {};
-        stream->Seek( start, STREAM_SEEK_SET, nullptr );
+        stream->Seek( start, STREAM_SEEK_SET, _null );
         IPersistStreamInit* loader = Create<IPersistStreamInit>( IID_IPersistStreamInit );
         LONG exchanges = State()->mExchangeCalls;
         EXPECT_TRUE( FAILED( loader->Load( stream ) ) );

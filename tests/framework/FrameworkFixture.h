@@ -14,11 +14,11 @@
 class FrameworkFixture : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_EQ( S_OK, OleInitialize( nullptr ) ); }
+    void SetUp() override { ASSERT_EQ( S_OK, OleInitialize( _null ) ); }
 
     void TearDown() override
     {
-        if( mFactory != nullptr )
+        if( mFactory != _null )
             mFactory->Release();
         OleUninitialize();
     }
@@ -26,9 +26,9 @@ protected:
     // Loads the DLL through COM (as a container does) and keeps its factory.
     IClassFactory* Factory()
     {
-        if( mFactory == nullptr )
+        if( mFactory == _null )
         {
-            EXPECT_EQ( S_OK, CoGetClassObject( kTestControlID, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory,
+            EXPECT_EQ( S_OK, CoGetClassObject( kTestControlID, CLSCTX_INPROC_SERVER, _null, IID_IClassFactory,
                                                reinterpret_cast<void**>( &mFactory ) ) );
         }
         return mFactory;
@@ -40,14 +40,14 @@ protected:
         HMODULE module = GetModuleHandleW( L"FrameworkTestControl.dll" );
         auto function = reinterpret_cast<FrameworkTestStateFunction>(
             reinterpret_cast<void*>( GetProcAddress( module, "FrameworkTestState" ) ) );
-        return function ? function() : nullptr;
+        return function ? function() : _null;
     }
 
     template <typename Interface>
     Interface* Create( REFIID iid )
     {
-        Interface* object = nullptr;
-        EXPECT_EQ( S_OK, CoCreateInstance( kTestControlID, nullptr, CLSCTX_INPROC_SERVER, iid,
+        Interface* object = _null;
+        EXPECT_EQ( S_OK, CoCreateInstance( kTestControlID, _null, CLSCTX_INPROC_SERVER, iid,
                                            reinterpret_cast<void**>( &object ) ) );
         return object;
     }
@@ -59,5 +59,5 @@ protected:
         return object->Release();
     }
 
-    IClassFactory* mFactory = nullptr;
+    IClassFactory* mFactory = _null;
 };

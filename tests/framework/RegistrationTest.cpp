@@ -12,38 +12,38 @@ protected:
     {
         FrameworkFixture::SetUp();
         mModule = LoadLibraryW( L"FrameworkTestControl.dll" );
-        if( mModule == nullptr )
+        if( mModule == _null )
         {
             // Not on the search path: take the path that registration recorded.
             wchar_t path[MAX_PATH] = {};
             DWORD size = sizeof path;
-            RegGetValueW( HKEY_CLASSES_ROOT, L"CLSID\\" TEST_CONTROL_CLSID_TEXT L"\\InprocServer32", nullptr,
-                          RRF_RT_REG_SZ, nullptr, path, &size );
+            RegGetValueW( HKEY_CLASSES_ROOT, L"CLSID\\" TEST_CONTROL_CLSID_TEXT L"\\InprocServer32", _null,
+                          RRF_RT_REG_SZ, _null, path, &size );
             mModule = LoadLibraryW( path );
         }
-        ASSERT_NE( nullptr, mModule );
+        ASSERT_NE( _null, mModule );
         mRegister = reinterpret_cast<RegisterFunction>(
             reinterpret_cast<void*>( GetProcAddress( mModule, "DllRegisterServer" ) ) );
         mUnregister = reinterpret_cast<RegisterFunction>(
             reinterpret_cast<void*>( GetProcAddress( mModule, "DllUnregisterServer" ) ) );
-        ASSERT_NE( nullptr, mRegister );
-        ASSERT_NE( nullptr, mUnregister );
+        ASSERT_NE( _null, mRegister );
+        ASSERT_NE( _null, mUnregister );
     }
 
     void TearDown() override
     {
-        if( mRegister != nullptr )
+        if( mRegister != _null )
         {
             EXPECT_EQ( S_OK, mRegister() );
         }
-        if( mModule != nullptr )
+        if( mModule != _null )
             FreeLibrary( mModule );
         FrameworkFixture::TearDown();
     }
 
     static bool KeyExists( const std::wstring& key )
     {
-        HKEY handle = nullptr;
+        HKEY handle = _null;
         if( RegOpenKeyExW( HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &handle ) != ERROR_SUCCESS )
             return false;
         RegCloseKey( handle );
@@ -55,14 +55,14 @@ protected:
     {
         wchar_t text[512] = {};
         DWORD size = sizeof text;
-        if( RegGetValueW( HKEY_CLASSES_ROOT, key.c_str(), name, RRF_RT_REG_SZ, nullptr, text, &size ) != ERROR_SUCCESS )
+        if( RegGetValueW( HKEY_CLASSES_ROOT, key.c_str(), name, RRF_RT_REG_SZ, _null, text, &size ) != ERROR_SUCCESS )
             return L"<absent>";
         return text;
     }
 
-    HMODULE mModule = nullptr;
-    RegisterFunction mRegister = nullptr;
-    RegisterFunction mUnregister = nullptr;
+    HMODULE mModule = _null;
+    RegisterFunction mRegister = _null;
+    RegisterFunction mUnregister = _null;
 };
 
 const std::wstring kControlKey = L"CLSID\\" TEST_CONTROL_CLSID_TEXT;
@@ -80,19 +80,19 @@ TEST_F( RegistrationTest, WritesTheControlPageAndTypeLibraryKeys )
         std::wstring expected;
     };
     const Case cases[] = {
-        { kControlKey, nullptr, L"Framework Test Control" },
-        { kControlKey + L"\\InprocServer32", nullptr, modulePath },
+        { kControlKey, _null, L"Framework Test Control" },
+        { kControlKey + L"\\InprocServer32", _null, modulePath },
         { kControlKey + L"\\InprocServer32", L"ThreadingModel", L"Apartment" },
-        { kControlKey + L"\\ProgID", nullptr, TEST_CONTROL_PROGID },
-        { kControlKey + L"\\ToolboxBitmap32", nullptr, std::wstring( modulePath ) + L", 1" },
-        { kControlKey + L"\\MiscStatus", nullptr, L"0" },
-        { kControlKey + L"\\MiscStatus\\1", nullptr, L"131473" },
-        { kControlKey + L"\\TypeLib", nullptr, TEST_LIBRARY_ID_TEXT },
-        { kControlKey + L"\\Version", nullptr, L"1.0" },
-        { TEST_CONTROL_PROGID, nullptr, L"Framework Test Control" },
-        { std::wstring( TEST_CONTROL_PROGID ) + L"\\CLSID", nullptr, TEST_CONTROL_CLSID_TEXT },
-        { kPageKey, nullptr, L"Framework Test Property Page" },
-        { kPageKey + L"\\InprocServer32", nullptr, modulePath },
+        { kControlKey + L"\\ProgID", _null, TEST_CONTROL_PROGID },
+        { kControlKey + L"\\ToolboxBitmap32", _null, std::wstring( modulePath ) + L", 1" },
+        { kControlKey + L"\\MiscStatus", _null, L"0" },
+        { kControlKey + L"\\MiscStatus\\1", _null, L"131473" },
+        { kControlKey + L"\\TypeLib", _null, TEST_LIBRARY_ID_TEXT },
+        { kControlKey + L"\\Version", _null, L"1.0" },
+        { TEST_CONTROL_PROGID, _null, L"Framework Test Control" },
+        { std::wstring( TEST_CONTROL_PROGID ) + L"\\CLSID", _null, TEST_CONTROL_CLSID_TEXT },
+        { kPageKey, _null, L"Framework Test Property Page" },
+        { kPageKey + L"\\InprocServer32", _null, modulePath },
         { kPageKey + L"\\InprocServer32", L"ThreadingModel", L"<absent>" },
     };
     for( const Case& c : cases )

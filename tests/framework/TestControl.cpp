@@ -57,7 +57,7 @@ END_DISPATCH_MAP()
 BEGIN_EVENT_MAP( TestControl, COleControl )
 END_EVENT_MAP()
 
-TestControl::TestControl() : mCount( 0 ), mSubclassedWindow( nullptr ), mOldWndProc( nullptr )
+TestControl::TestControl() : mCount( 0 ), mSubclassedWindow( _null ), mOldWndProc( _null )
 {
     InitializeIIDs( &kTestDispatchID, &kTestEventsID );
     ++sState.mLiveControls;
@@ -65,7 +65,7 @@ TestControl::TestControl() : mCount( 0 ), mSubclassedWindow( nullptr ), mOldWndP
 
 TestControl::~TestControl()
 {
-    if( mSubclassedWindow != nullptr && IsWindow( mSubclassedWindow ) )
+    if( mSubclassedWindow != _null && IsWindow( mSubclassedWindow ) )
     {
         SetWindowLongPtrW( mSubclassedWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>( mOldWndProc ) );
         SetWindowLongPtrW( mSubclassedWindow, GWLP_USERDATA, 0 );
@@ -92,7 +92,7 @@ void TestControl::DoPropExchange( CPropExchange* pPX )
 
 STDMETHODIMP TestControl::GetClassID( CLSID* clsid )
 {
-    if( clsid == nullptr )
+    if( clsid == _null )
         return E_POINTER;
     *clsid = guid;
     return S_OK;
@@ -144,9 +144,8 @@ void TestControl::OnClose( DWORD dwSaveOption )
     COleControl::OnClose( dwSaveOption );
 }
 
-void TestControl::OnDraw( HDC dc, const RECT& bounds, const RECT& invalid )
+void TestControl::OnDraw( HDC dc, const RECT& bounds, const RECT& )
 {
-    (void)invalid;
     ++sState.mPaintCalls;
     HBRUSH brush = CreateSolidBrush( RGB( 0x20, 0x40, 0xA0 ) );
     FillRect( dc, &bounds, brush );
@@ -159,17 +158,17 @@ int TestControl::OnCreate( LPCREATESTRUCT createStruct )
     if( COleControl::OnCreate( createStruct ) == -1 || sState.mFailCreate )
         return -1;
     // The window is found through the control's device context, as a real control does.
-    HDC dc = GetDC( nullptr, OLEDC_PAINTBKGND );
+    HDC dc = GetDC( _null, OLEDC_PAINTBKGND );
     HWND window = WindowFromDC( dc );
     ReleaseDC( dc );
-    if( window == nullptr )
+    if( window == _null )
         return -1;
     mSubclassedWindow = window;
     sState.mSubclassedWindow = window;
     SetWindowLongPtrW( window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>( this ) );
     mOldWndProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW( window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>( &TestControl::SubclassProc ) ) );
-    sState.mUIActiveInCreate = SUCCEEDED( OnActivateInPlace( TRUE, nullptr ) ) && IsUIActive();
+    sState.mUIActiveInCreate = SUCCEEDED( OnActivateInPlace( TRUE, _null ) ) && IsUIActive();
     return 0;
 }
 
@@ -182,7 +181,7 @@ void TestControl::OnDestroy()
 LRESULT CALLBACK TestControl::SubclassProc( HWND window, UINT message, WPARAM wParam, LPARAM lParam )
 {
     TestControl* control = reinterpret_cast<TestControl*>( GetWindowLongPtrW( window, GWLP_USERDATA ) );
-    if( control == nullptr || control->mOldWndProc == nullptr )
+    if( control == _null || control->mOldWndProc == _null )
         return DefWindowProcW( window, message, wParam, lParam );
     ++sState.mSubclassMessages;
     return CallWindowProcW( control->mOldWndProc, window, message, wParam, lParam );
@@ -208,7 +207,7 @@ STDMETHODIMP TestControl::XObjSafe::QueryInterface( REFIID iid, void** object )
 
 STDMETHODIMP TestControl::XObjSafe::GetInterfaceSafetyOptions( REFIID, DWORD* supported, DWORD* enabled )
 {
-    if( supported == nullptr || enabled == nullptr )
+    if( supported == _null || enabled == _null )
         return E_POINTER;
     *supported = *enabled = INTERFACESAFE_FOR_UNTRUSTED_CALLER | INTERFACESAFE_FOR_UNTRUSTED_DATA;
     return S_OK;
@@ -229,7 +228,7 @@ BOOL TestPage::TestPageFactory::UpdateRegistry( BOOL bRegister )
 {
     if( bRegister )
         return AfxOleRegisterPropertyPageClass( AfxGetInstanceHandle(), m_clsid, 2, afxRegDefault );
-    return AfxOleUnregisterClass( m_clsid, nullptr );
+    return AfxOleUnregisterClass( m_clsid, _null );
 }
 
 BEGIN_MESSAGE_MAP( TestPage, COlePropertyPage )

@@ -2,6 +2,7 @@
 // exports FrameworkTestState(), a pointer to its one record. Window thread only.
 #pragma once
 
+#include "Common/Types.h"
 #include "Platform/Windows.h"
 
 #include <guiddef.h>
