@@ -2,7 +2,7 @@
 
 #include <cwctype>
 
-#include "Platform/Windows.h"
+#include "Platform/UniqueHandle.h"
 
 namespace
 {
@@ -39,9 +39,9 @@ std::wstring DecodeEntities( const std::wstring& text )
                 {
                     bool hex = name[1] == L'x';
                     std::wstring digits = name.substr( hex ? 2 : 1 );
-                    wchar_t* stop = nullptr;
+                    wchar_t* stop = _null;
                     unsigned long value = digits.empty() ? 0 : wcstoul( digits.c_str(), &stop, hex ? 16 : 10 );
-                    if( stop != nullptr && *stop == 0 && value > 0 && value < 0x10000 )
+                    if( stop != _null && *stop == 0 && value > 0 && value < 0x10000 )
                         decoded = static_cast<wchar_t>( value );
                 }
                 if( decoded != 0 )
@@ -134,12 +134,12 @@ const std::wstring* Attribute( const Tag& tag, const wchar_t* name )
         if( attribute.first == name )
             return &attribute.second;
     }
-    return nullptr;
+    return _null;
 }
 
 int ToSize( const std::wstring* text, int fallback )
 {
-    if( text == nullptr )
+    if( text == _null )
         return fallback;
     int value = _wtoi( text->c_str() );
     return value > 0 && value <= 4096 ? value : fallback;
@@ -172,7 +172,7 @@ bool ParsePage( const std::wstring& text, PageObject& object, std::wstring& erro
         if( !inObject && !found && tag.mName == L"object" )
         {
             const std::wstring* classID = Attribute( tag, L"classid" );
-            if( classID == nullptr || Lower( classID->substr( 0, 6 ) ) != L"clsid:" )
+            if( classID == _null || Lower( classID->substr( 0, 6 ) ) != L"clsid:" )
             {
                 error = L"the <object> element has no \"clsid:\" classid";
                 return false;
@@ -189,7 +189,7 @@ bool ParsePage( const std::wstring& text, PageObject& object, std::wstring& erro
         {
             const std::wstring* name = Attribute( tag, L"name" );
             const std::wstring* value = Attribute( tag, L"value" );
-            if( name != nullptr && !name->empty() )
+            if( name != _null && !name->empty() )
                 object.mParams.emplace_back( *name, value ? *value : std::wstring() );
         }
         else if( inObject && tag.mName == L"/object" )
@@ -205,9 +205,9 @@ bool ParsePage( const std::wstring& text, PageObject& object, std::wstring& erro
 
 bool LoadPageFile( const std::wstring& path, PageObject& object, std::wstring& error )
 {
-    HANDLE file = CreateFileW( path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL, nullptr );
-    if( file == INVALID_HANDLE_VALUE )
+    UniqueFileHandle file( CreateFileW( path.c_str(), GENERIC_READ, FILE_SHARE_READ, _null, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, _null ) );
+    if( !file )
     {
         error = L"cannot open " + path;
         return false;
@@ -215,13 +215,13 @@ bool LoadPageFile( const std::wstring& path, PageObject& object, std::wstring& e
     std::string bytes;
     char buffer[4096];
     DWORD read = 0;
-    while( ReadFile( file, buffer, sizeof buffer, &read, nullptr ) && read > 0 && bytes.size() < 0x1000000 )
+    while( ReadFile( file.Get(), buffer, sizeof buffer, &read, _null ) && read > 0 && bytes.size() < 0x1000000 )
         bytes.append( buffer, read );
-    CloseHandle( file );
+    file.Reset();
     size_t skip = bytes.compare( 0, 3, "\xEF\xBB\xBF" ) == 0 ? 3 : 0;
     std::wstring text;
     int length =
-        MultiByteToWideChar( CP_UTF8, 0, bytes.data() + skip, static_cast<int>( bytes.size() - skip ), nullptr, 0 );
+        MultiByteToWideChar( CP_UTF8, 0, bytes.data() + skip, static_cast<int>( bytes.size() - skip ), _null, 0 );
     if( length > 0 )
     {
         text.resize( static_cast<size_t>( length ) );

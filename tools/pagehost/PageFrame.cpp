@@ -1,44 +1,18 @@
 #include "PageFrame.h"
 
-PageFrame::PageFrame( HWND window ) : mReferences( 1 ), mWindow( window ), mActiveObject( nullptr ) {}
+PageFrame::PageFrame( HWND window ) : mWindow( window ) {}
 
-PageFrame::~PageFrame()
+void* PageFrame::FindInterface( REFIID iid )
 {
-    if( mActiveObject != nullptr )
-        mActiveObject->Release();
-}
-
-STDMETHODIMP PageFrame::QueryInterface( REFIID iid, void** object )
-{
-    if( object == nullptr )
-        return E_POINTER;
     if( IsEqualIID( iid, IID_IUnknown ) || IsEqualIID( iid, IID_IOleWindow ) ||
         IsEqualIID( iid, IID_IOleInPlaceUIWindow ) || IsEqualIID( iid, IID_IOleInPlaceFrame ) )
-    {
-        *object = static_cast<IOleInPlaceFrame*>( this );
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
-STDMETHODIMP_( ULONG ) PageFrame::AddRef()
-{
-    return ++mReferences;
-}
-
-STDMETHODIMP_( ULONG ) PageFrame::Release()
-{
-    ULONG count = --mReferences;
-    if( count == 0 )
-        delete this;
-    return count;
+        return static_cast<IOleInPlaceFrame*>( this );
+    return _null;
 }
 
 STDMETHODIMP PageFrame::GetWindow( HWND* window )
 {
-    if( window == nullptr )
+    if( window == _null )
         return E_POINTER;
     *window = mWindow;
     return S_OK;
@@ -51,7 +25,7 @@ STDMETHODIMP PageFrame::ContextSensitiveHelp( BOOL )
 
 STDMETHODIMP PageFrame::GetBorder( LPRECT border )
 {
-    if( border == nullptr )
+    if( border == _null )
         return E_POINTER;
     GetClientRect( mWindow, border );
     return S_OK;
@@ -65,16 +39,12 @@ STDMETHODIMP PageFrame::RequestBorderSpace( LPCBORDERWIDTHS )
 
 STDMETHODIMP PageFrame::SetBorderSpace( LPCBORDERWIDTHS widths )
 {
-    return widths == nullptr ? S_OK : INPLACE_E_NOTOOLSPACE;
+    return widths == _null ? S_OK : INPLACE_E_NOTOOLSPACE;
 }
 
 STDMETHODIMP PageFrame::SetActiveObject( IOleInPlaceActiveObject* object, LPCOLESTR )
 {
-    if( object != nullptr )
-        object->AddRef();
-    if( mActiveObject != nullptr )
-        mActiveObject->Release();
-    mActiveObject = object;
+    mActiveObject = ComPtr<IOleInPlaceActiveObject>( object );
     return S_OK;
 }
 

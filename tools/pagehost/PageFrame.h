@@ -5,25 +5,17 @@
 // reference held by its creator. Window thread only.
 #pragma once
 
-#include "Platform/Windows.h"
+#include "ComObject.h"
+#include "framework/ComPtr.h"
 
-#include <ole2.h>
-
-class PageFrame final : public IOleInPlaceFrame
+class PageFrame final : public ComObject<IOleInPlaceFrame>
 {
 public:
     explicit PageFrame( HWND window );
 
-    PageFrame( const PageFrame& ) = delete;
-    PageFrame& operator=( const PageFrame& ) = delete;
-
-    ULONG GetReferenceCount() const { return mReferences; }
     // Borrowed; null when no object is UI-active.
-    IOleInPlaceActiveObject* GetActiveObject() const { return mActiveObject; }
+    IOleInPlaceActiveObject* GetActiveObject() const { return mActiveObject.Get(); }
 
-    STDMETHOD( QueryInterface )( REFIID iid, void** object ) override;
-    STDMETHOD_( ULONG, AddRef )() override;
-    STDMETHOD_( ULONG, Release )() override;
     STDMETHOD( GetWindow )( HWND* window ) override;
     STDMETHOD( ContextSensitiveHelp )( BOOL enterMode ) override;
     STDMETHOD( GetBorder )( LPRECT border ) override;
@@ -38,9 +30,9 @@ public:
     STDMETHOD( TranslateAccelerator )( LPMSG msg, WORD id ) override;
 
 private:
-    ~PageFrame();
+    ~PageFrame() override = default;
+    void* FindInterface( REFIID iid ) override;
 
-    ULONG mReferences;
     HWND mWindow;
-    IOleInPlaceActiveObject* mActiveObject;
+    ComPtr<IOleInPlaceActiveObject> mActiveObject;
 };

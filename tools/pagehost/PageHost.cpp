@@ -22,8 +22,8 @@ bool RegisterWindowClass()
     WNDCLASSEXW windowClass = {};
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = &PageWindowProc;
-    windowClass.hInstance = GetModuleHandleW( nullptr );
-    windowClass.hCursor = LoadCursorW( nullptr, reinterpret_cast<LPCWSTR>( IDC_ARROW ) );
+    windowClass.hInstance = GetModuleHandleW( _null );
+    windowClass.hCursor = LoadCursorW( _null, reinterpret_cast<LPCWSTR>( IDC_ARROW ) );
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>( COLOR_WINDOW + 1 );
     windowClass.lpszClassName = kWindowClass;
     return RegisterClassExW( &windowClass ) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
@@ -71,9 +71,9 @@ bool PageHost::Open( const PageObject& page, const std::wstring& pageURL, std::w
     AdjustWindowRect( &frameRect, WS_OVERLAPPEDWINDOW, FALSE );
     std::wstring title = L"pagehost - " + pageURL;
     mWindow = CreateWindowExW( 0, kWindowClass, title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
-                               CW_USEDEFAULT, frameRect.right - frameRect.left, frameRect.bottom - frameRect.top,
-                               nullptr, nullptr, GetModuleHandleW( nullptr ), nullptr );
-    if( mWindow == nullptr )
+                               CW_USEDEFAULT, frameRect.right - frameRect.left, frameRect.bottom - frameRect.top, _null,
+                               _null, GetModuleHandleW( _null ), _null );
+    if( mWindow == _null )
     {
         error = L"cannot create the page window";
         return false;
@@ -82,15 +82,15 @@ bool PageHost::Open( const PageObject& page, const std::wstring& pageURL, std::w
     UpdateWindow( mWindow );
 
     RECT position = { 0, 0, page.mWidth, page.mHeight };
-    mFrame = new PageFrame( mWindow );
-    mSite = new PageSite( mWindow, position, pageURL, mFrame );
-    mBag = new PagePropertyBag( page.mParams );
+    // Each object is made with the one reference that its ComPtr takes over.
+    mFrame.Attach( new PageFrame( mWindow ) );
+    mSite.Attach( new PageSite( mWindow, position, pageURL, mFrame.Get() ) );
+    mBag.Attach( new PagePropertyBag( page.mParams ) );
 
-    HRESULT result =
-        CoCreateInstance( clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject, reinterpret_cast<void**>( &mControl ) );
-    if( FAILED( result ) || mControl == nullptr )
+    HRESULT result = CoCreateInstance( clsid, _null, CLSCTX_INPROC_SERVER, IID_IOleObject, mControl.ReceiveVoid() );
+    if( FAILED( result ) || !mControl )
     {
-        mControl = nullptr;
+        mControl.Reset();
         error = L"cannot create the control " + page.mClassID + L": " + Hex( result );
         return false;
     }
@@ -98,18 +98,18 @@ bool PageHost::Open( const PageObject& page, const std::wstring& pageURL, std::w
     mControl->GetMiscStatus( DVASPECT_CONTENT, &status );
     if( status & OLEMISC_SETCLIENTSITEFIRST )
     {
-        mControl->SetClientSite( mSite );
+        mControl->SetClientSite( mSite.Get() );
         mSiteSet = true;
     }
-    IPersistPropertyBag* persist = nullptr;
-    result = mControl->QueryInterface( IID_IPersistPropertyBag, reinterpret_cast<void**>( &persist ) );
-    if( FAILED( result ) || persist == nullptr )
+    ComPtr<IPersistPropertyBag> persist;
+    result = mControl.As( IID_IPersistPropertyBag, &persist );
+    if( FAILED( result ) || !persist )
     {
         error = L"the control has no IPersistPropertyBag";
         return false;
     }
-    result = persist->Load( mBag, nullptr );
-    persist->Release();
+    result = persist->Load( mBag.Get(), _null );
+    persist.Reset();
     if( FAILED( result ) )
     {
         error = L"loading the parameters failed: " + Hex( result );
@@ -117,12 +117,12 @@ bool PageHost::Open( const PageObject& page, const std::wstring& pageURL, std::w
     }
     if( !mSiteSet )
     {
-        mControl->SetClientSite( mSite );
+        mControl->SetClientSite( mSite.Get() );
         mSiteSet = true;
     }
     SIZEL extent = { ToHimetric( page.mWidth ), ToHimetric( page.mHeight ) };
     mControl->SetExtent( DVASPECT_CONTENT, &extent );
-    result = mControl->DoVerb( OLEIVERB_INPLACEACTIVATE, nullptr, mSite, 0, mWindow, &position );
+    result = mControl->DoVerb( OLEIVERB_INPLACEACTIVATE, _null, mSite.Get(), 0, mWindow, &position );
     if( FAILED( result ) )
     {
         error = L"activating the control failed: " + Hex( result );
@@ -133,64 +133,51 @@ bool PageHost::Open( const PageObject& page, const std::wstring& pageURL, std::w
 
 HWND PageHost::GetControlWindow() const
 {
-    if( mControl == nullptr )
-        return nullptr;
-    IOleInPlaceObject* inPlace = nullptr;
-    if( FAILED( mControl->QueryInterface( IID_IOleInPlaceObject, reinterpret_cast<void**>( &inPlace ) ) ) )
-        return nullptr;
-    HWND window = nullptr;
+    ComPtr<IOleInPlaceObject> inPlace;
+    if( FAILED( mControl.As( IID_IOleInPlaceObject, &inPlace ) ) )
+        return _null;
+    HWND window = _null;
     inPlace->GetWindow( &window );
-    inPlace->Release();
     return window;
 }
 
 bool PageHost::PreTranslate( MSG& message )
 {
-    if( mFrame == nullptr || message.message < WM_KEYFIRST || message.message > WM_KEYLAST )
-        return false;
-    IOleInPlaceActiveObject* active = mFrame->GetActiveObject();
-    if( active == nullptr )
+    if( !mFrame || message.message < WM_KEYFIRST || message.message > WM_KEYLAST )
         return false;
     // The object may give up UI activation (and the frame its reference) inside the call.
-    active->AddRef();
-    bool taken = active->TranslateAccelerator( &message ) == S_OK;
-    active->Release();
-    return taken;
+    ComPtr<IOleInPlaceActiveObject> active( mFrame->GetActiveObject() );
+    if( !active )
+        return false;
+    return active->TranslateAccelerator( &message ) == S_OK;
 }
 
 bool PageHost::Close( std::wstring& report )
 {
     report.clear();
-    if( mControl != nullptr )
+    if( mControl )
     {
         mControl->Close( OLECLOSE_NOSAVE );
         if( mSiteSet )
-            mControl->SetClientSite( nullptr );
-        ULONG left = mControl->Release();
-        mControl = nullptr;
+            mControl->SetClientSite( _null );
+        ULONG left = mControl.Detach()->Release();
         if( left != 0 )
             report += L"the control still holds " + std::to_wstring( left ) + L" references; ";
     }
     mSiteSet = false;
-    if( mSite != nullptr && mSite->GetReferenceCount() != 1 )
+    if( mSite && mSite->GetReferenceCount() != 1 )
         report += L"site references left: " + std::to_wstring( mSite->GetReferenceCount() - 1 ) + L"; ";
-    if( mFrame != nullptr && mFrame->GetReferenceCount() != 2 )
+    if( mFrame && mFrame->GetReferenceCount() != 2 )
         report += L"frame references left: " + std::to_wstring( mFrame->GetReferenceCount() - 2 ) + L"; ";
-    if( mBag != nullptr && mBag->GetReferenceCount() != 1 )
+    if( mBag && mBag->GetReferenceCount() != 1 )
         report += L"bag references left: " + std::to_wstring( mBag->GetReferenceCount() - 1 ) + L"; ";
-    if( mFrame != nullptr && mFrame->GetActiveObject() != nullptr )
+    if( mFrame && mFrame->GetActiveObject() != _null )
         report += L"the control is still the frame's active object; ";
-    if( mBag != nullptr )
-        mBag->Release();
-    if( mSite != nullptr )
-        mSite->Release();
-    if( mFrame != nullptr )
-        mFrame->Release();
-    mBag = nullptr;
-    mSite = nullptr;
-    mFrame = nullptr;
-    if( mWindow != nullptr )
+    mBag.Reset();
+    mSite.Reset();
+    mFrame.Reset();
+    if( mWindow != _null )
         DestroyWindow( mWindow );
-    mWindow = nullptr;
+    mWindow = _null;
     return report.empty();
 }

@@ -37,21 +37,21 @@ public:
     // (IOleInPlaceActiveObject::TranslateAccelerator); true when it took it.
     bool PreTranslate( MSG& message );
 
-    bool IsOpen() const { return mWindow != nullptr; }
+    bool IsOpen() const { return mWindow != _null; }
     HWND GetWindow() const { return mWindow; }
     // The control's own window, or null.
     HWND GetControlWindow() const;
     // Borrowed; null when not open.
-    IOleObject* GetControl() const { return mControl; }
-    PageSite* GetSite() const { return mSite; }
-    PageFrame* GetFrame() const { return mFrame; }
-    PagePropertyBag* GetBag() const { return mBag; }
+    IOleObject* GetControl() const { return mControl.Get(); }
+    PageSite* GetSite() const { return mSite.Get(); }
+    PageFrame* GetFrame() const { return mFrame.Get(); }
+    PagePropertyBag* GetBag() const { return mBag.Get(); }
 
 private:
-    HWND mWindow = nullptr;
-    IOleObject* mControl = nullptr;
-    PageSite* mSite = nullptr;
-    PageFrame* mFrame = nullptr;
-    PagePropertyBag* mBag = nullptr;
+    HWND mWindow = _null;
+    ComPtr<IOleObject> mControl;
+    ComPtr<PageSite> mSite;
+    ComPtr<PageFrame> mFrame;
+    ComPtr<PagePropertyBag> mBag;
     bool mSiteSet = false;
 };

@@ -1,37 +1,17 @@
 #include "PagePropertyBag.h"
 
-#include <oleauto.h>
+#include "framework/ScopedVariant.h"
 
 PagePropertyBag::PagePropertyBag( std::vector<std::pair<std::wstring, std::wstring>> values )
-    : mReferences( 1 ), mValues( std::move( values ) )
+    : mValues( std::move( values ) )
 {
 }
 
-STDMETHODIMP PagePropertyBag::QueryInterface( REFIID iid, void** object )
+void* PagePropertyBag::FindInterface( REFIID iid )
 {
-    if( object == nullptr )
-        return E_POINTER;
     if( IsEqualIID( iid, IID_IUnknown ) || IsEqualIID( iid, IID_IPropertyBag ) )
-    {
-        *object = static_cast<IPropertyBag*>( this );
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
-STDMETHODIMP_( ULONG ) PagePropertyBag::AddRef()
-{
-    return ++mReferences;
-}
-
-STDMETHODIMP_( ULONG ) PagePropertyBag::Release()
-{
-    ULONG count = --mReferences;
-    if( count == 0 )
-        delete this;
-    return count;
+        return static_cast<IPropertyBag*>( this );
+    return _null;
 }
 
 const std::wstring* PagePropertyBag::Find( LPCOLESTR name ) const
@@ -41,22 +21,21 @@ const std::wstring* PagePropertyBag::Find( LPCOLESTR name ) const
         if( _wcsicmp( value.first.c_str(), name ) == 0 )
             return &value.second;
     }
-    return nullptr;
+    return _null;
 }
 
-STDMETHODIMP PagePropertyBag::Read( LPCOLESTR name, VARIANT* value, IErrorLog* errorLog )
+STDMETHODIMP PagePropertyBag::Read( LPCOLESTR name, VARIANT* value, IErrorLog* )
 {
-    (void)errorLog;
-    if( name == nullptr || value == nullptr )
+    if( name == _null || value == _null )
         return E_POINTER;
     const std::wstring* text = Find( name );
-    if( text == nullptr )
+    if( text == _null )
         return E_INVALIDARG;
     VARTYPE wanted = value->vt;
     VariantClear( value );
     value->vt = VT_BSTR;
     value->bstrVal = SysAllocStringLen( text->data(), static_cast<UINT>( text->size() ) );
-    if( value->bstrVal == nullptr )
+    if( value->bstrVal == _null )
     {
         value->vt = VT_EMPTY;
         return E_OUTOFMEMORY;
@@ -75,15 +54,14 @@ STDMETHODIMP PagePropertyBag::Read( LPCOLESTR name, VARIANT* value, IErrorLog* e
 
 STDMETHODIMP PagePropertyBag::Write( LPCOLESTR name, VARIANT* value )
 {
-    if( name == nullptr || value == nullptr )
+    if( name == _null || value == _null )
         return E_POINTER;
-    VARIANT text;
-    VariantInit( &text );
-    HRESULT result = VariantChangeType( &text, value, 0, VT_BSTR );
+    ScopedVariant text;
+    HRESULT result = VariantChangeType( text.Get(), value, 0, VT_BSTR );
     if( FAILED( result ) )
         return result;
-    std::wstring stored( text.bstrVal ? text.bstrVal : L"", text.bstrVal ? SysStringLen( text.bstrVal ) : 0 );
-    VariantClear( &text );
+    BSTR chars = text.Get()->bstrVal;
+    std::wstring stored( chars ? chars : L"", chars ? SysStringLen( chars ) : 0 );
     for( auto& entry : mValues )
     {
         if( _wcsicmp( entry.first.c_str(), name ) == 0 )

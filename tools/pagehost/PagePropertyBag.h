@@ -5,7 +5,7 @@
 // Created with one reference held by its creator. Window thread only.
 #pragma once
 
-#include "Platform/Windows.h"
+#include "ComObject.h"
 
 #include <ocidl.h>
 
@@ -13,27 +13,20 @@
 #include <utility>
 #include <vector>
 
-class PagePropertyBag final : public IPropertyBag
+class PagePropertyBag final : public ComObject<IPropertyBag>
 {
 public:
     explicit PagePropertyBag( std::vector<std::pair<std::wstring, std::wstring>> values );
 
-    PagePropertyBag( const PagePropertyBag& ) = delete;
-    PagePropertyBag& operator=( const PagePropertyBag& ) = delete;
-
-    STDMETHOD( QueryInterface )( REFIID iid, void** object ) override;
-    STDMETHOD_( ULONG, AddRef )() override;
-    STDMETHOD_( ULONG, Release )() override;
     STDMETHOD( Read )( LPCOLESTR name, VARIANT* value, IErrorLog* errorLog ) override;
     STDMETHOD( Write )( LPCOLESTR name, VARIANT* value ) override;
 
-    ULONG GetReferenceCount() const { return mReferences; }
     // The value stored under name, or null.
     const std::wstring* Find( LPCOLESTR name ) const;
 
 private:
-    ~PagePropertyBag() = default;
+    ~PagePropertyBag() override = default;
+    void* FindInterface( REFIID iid ) override;
 
-    ULONG mReferences;
     std::vector<std::pair<std::wstring, std::wstring>> mValues;
 };

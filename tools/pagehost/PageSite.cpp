@@ -3,45 +3,20 @@
 #include <urlmon.h>
 
 PageSite::PageSite( HWND window, const RECT& position, const std::wstring& pageURL, PageFrame* frame )
-    : mReferences( 1 ), mWindow( window ), mPosition( position ), mPageURL( pageURL ), mFrame( frame ),
-      mInPlaceActive( false ), mUIActive( false )
+    : mWindow( window ), mPosition( position ), mPageURL( pageURL ), mFrame( frame ), mInPlaceActive( false ),
+      mUIActive( false )
 {
-    mFrame->AddRef();
 }
 
-PageSite::~PageSite()
+void* PageSite::FindInterface( REFIID iid )
 {
-    mFrame->Release();
-}
-
-STDMETHODIMP PageSite::QueryInterface( REFIID iid, void** object )
-{
-    if( object == nullptr )
-        return E_POINTER;
-    *object = nullptr;
     if( IsEqualIID( iid, IID_IUnknown ) || IsEqualIID( iid, IID_IOleClientSite ) )
-        *object = static_cast<IOleClientSite*>( this );
-    else if( IsEqualIID( iid, IID_IOleWindow ) || IsEqualIID( iid, IID_IOleInPlaceSite ) )
-        *object = static_cast<IOleInPlaceSite*>( this );
-    else if( IsEqualIID( iid, IID_IServiceProvider ) )
-        *object = static_cast<IServiceProvider*>( this );
-    else
-        return E_NOINTERFACE;
-    AddRef();
-    return S_OK;
-}
-
-STDMETHODIMP_( ULONG ) PageSite::AddRef()
-{
-    return ++mReferences;
-}
-
-STDMETHODIMP_( ULONG ) PageSite::Release()
-{
-    ULONG count = --mReferences;
-    if( count == 0 )
-        delete this;
-    return count;
+        return static_cast<IOleClientSite*>( this );
+    if( IsEqualIID( iid, IID_IOleWindow ) || IsEqualIID( iid, IID_IOleInPlaceSite ) )
+        return static_cast<IOleInPlaceSite*>( this );
+    if( IsEqualIID( iid, IID_IServiceProvider ) )
+        return static_cast<IServiceProvider*>( this );
+    return _null;
 }
 
 STDMETHODIMP PageSite::SaveObject()
@@ -49,24 +24,23 @@ STDMETHODIMP PageSite::SaveObject()
     return S_OK;
 }
 
-STDMETHODIMP PageSite::GetMoniker( DWORD assign, DWORD whichMoniker, IMoniker** moniker )
+STDMETHODIMP PageSite::GetMoniker( DWORD, DWORD whichMoniker, IMoniker** moniker )
 {
-    (void)assign;
-    if( moniker == nullptr )
+    if( moniker == _null )
         return E_POINTER;
-    *moniker = nullptr;
+    *moniker = _null;
     if( whichMoniker != OLEWHICHMK_CONTAINER && whichMoniker != OLEWHICHMK_OBJFULL )
         return E_FAIL;
     if( mPageURL.empty() )
         return E_FAIL;
-    return CreateURLMonikerEx( nullptr, mPageURL.c_str(), moniker, URL_MK_UNIFORM );
+    return CreateURLMonikerEx( _null, mPageURL.c_str(), moniker, URL_MK_UNIFORM );
 }
 
 STDMETHODIMP PageSite::GetContainer( IOleContainer** container )
 {
-    if( container == nullptr )
+    if( container == _null )
         return E_POINTER;
-    *container = nullptr;
+    *container = _null;
     return E_NOINTERFACE;
 }
 
@@ -87,7 +61,7 @@ STDMETHODIMP PageSite::RequestNewObjectLayout()
 
 STDMETHODIMP PageSite::GetWindow( HWND* window )
 {
-    if( window == nullptr )
+    if( window == _null )
         return E_POINTER;
     *window = mWindow;
     return S_OK;
@@ -118,19 +92,19 @@ STDMETHODIMP PageSite::OnUIActivate()
 STDMETHODIMP PageSite::GetWindowContext( IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document, LPRECT position,
                                          LPRECT clip, LPOLEINPLACEFRAMEINFO frameInfo )
 {
-    if( frame == nullptr || document == nullptr || position == nullptr || clip == nullptr )
+    if( frame == _null || document == _null || position == _null || clip == _null )
         return E_POINTER;
-    *frame = mFrame;
+    *frame = mFrame.Get();
     mFrame->AddRef();
     // The frame is the document window too; the control is told of it once.
-    *document = nullptr;
+    *document = _null;
     *position = mPosition;
     *clip = mPosition;
-    if( frameInfo != nullptr )
+    if( frameInfo != _null )
     {
         frameInfo->fMDIApp = FALSE;
         frameInfo->hwndFrame = mWindow;
-        frameInfo->haccel = nullptr;
+        frameInfo->haccel = _null;
         frameInfo->cAccelEntries = 0;
     }
     return S_OK;
@@ -165,7 +139,7 @@ STDMETHODIMP PageSite::DeactivateAndUndo()
 
 STDMETHODIMP PageSite::OnPosRectChange( LPCRECT position )
 {
-    if( position == nullptr )
+    if( position == _null )
         return E_POINTER;
     mPosition = *position;
     return S_OK;
@@ -173,16 +147,16 @@ STDMETHODIMP PageSite::OnPosRectChange( LPCRECT position )
 
 STDMETHODIMP PageSite::QueryService( REFGUID, REFIID, void** object )
 {
-    if( object == nullptr )
+    if( object == _null )
         return E_POINTER;
-    *object = nullptr;
+    *object = _null;
     return E_NOINTERFACE;
 }
 
 std::wstring FileURL( const std::wstring& path )
 {
     wchar_t full[MAX_PATH] = {};
-    DWORD length = GetFullPathNameW( path.c_str(), MAX_PATH, full, nullptr );
+    DWORD length = GetFullPathNameW( path.c_str(), MAX_PATH, full, _null );
     std::wstring url = L"file:///";
     url += length > 0 && length < MAX_PATH ? std::wstring( full, length ) : path;
     for( size_t i = 8; i < url.size(); ++i )

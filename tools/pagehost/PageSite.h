@@ -16,21 +16,13 @@
 
 #include <string>
 
-class PageSite final : public IOleClientSite, public IOleInPlaceSite, public IServiceProvider
+class PageSite final : public ComObject<IOleClientSite, IOleInPlaceSite, IServiceProvider>
 {
 public:
     PageSite( HWND window, const RECT& position, const std::wstring& pageURL, PageFrame* frame );
 
-    PageSite( const PageSite& ) = delete;
-    PageSite& operator=( const PageSite& ) = delete;
-
-    ULONG GetReferenceCount() const { return mReferences; }
     bool IsInPlaceActive() const { return mInPlaceActive; }
     bool IsUIActive() const { return mUIActive; }
-
-    STDMETHOD( QueryInterface )( REFIID iid, void** object ) override;
-    STDMETHOD_( ULONG, AddRef )() override;
-    STDMETHOD_( ULONG, Release )() override;
 
     // IOleClientSite.
     STDMETHOD( SaveObject )() override;
@@ -60,13 +52,13 @@ public:
     STDMETHOD( QueryService )( REFGUID service, REFIID iid, void** object ) override;
 
 private:
-    ~PageSite();
+    ~PageSite() override = default;
+    void* FindInterface( REFIID iid ) override;
 
-    ULONG mReferences;
     HWND mWindow;
     RECT mPosition;
     std::wstring mPageURL;
-    PageFrame* mFrame;
+    ComPtr<PageFrame> mFrame;
     bool mInPlaceActive;
     bool mUIActive;
 };

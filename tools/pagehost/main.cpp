@@ -23,12 +23,10 @@ namespace
 void Say( const std::wstring& line )
 {
     std::wstring text = L"pagehost: " + line + L"\n";
-    int size =
-        WideCharToMultiByte( CP_UTF8, 0, text.c_str(), static_cast<int>( text.size() ), nullptr, 0, nullptr, nullptr );
+    int size = WideCharToMultiByte( CP_UTF8, 0, text.c_str(), static_cast<int>( text.size() ), _null, 0, _null, _null );
     std::string bytes( static_cast<size_t>( size > 0 ? size : 0 ), '\0' );
     if( size > 0 )
-        WideCharToMultiByte( CP_UTF8, 0, text.c_str(), static_cast<int>( text.size() ), &bytes[0], size, nullptr,
-                             nullptr );
+        WideCharToMultiByte( CP_UTF8, 0, text.c_str(), static_cast<int>( text.size() ), &bytes[0], size, _null, _null );
     fwrite( bytes.data(), 1, bytes.size(), stdout );
     fflush( stdout );
 }
@@ -68,7 +66,7 @@ bool OpenOne( const PageRequest& request, std::vector<OpenPage>& open )
          std::to_wstring( object.mParams.size() ) + L" parameters loaded" );
     Say( L"page " + request.mFile + L": control active, window " +
          std::wstring( controlWindow && IsWindowVisible( controlWindow ) ? L"shown" : L"missing" ) );
-    return controlWindow != nullptr;
+    return controlWindow != _null;
 }
 
 bool CloseAll( std::vector<OpenPage>& open )
@@ -92,11 +90,11 @@ bool CloseAll( std::vector<OpenPage>& open )
 // Runs the message loop until runMs have passed (0: until WM_QUIT).
 void Run( std::vector<OpenPage>& open, DWORD runMs )
 {
-    UINT_PTR timer = runMs ? SetTimer( nullptr, 0, runMs, nullptr ) : 0;
+    UINT_PTR timer = runMs ? SetTimer( _null, 0, runMs, _null ) : 0;
     MSG message;
-    while( GetMessageW( &message, nullptr, 0, 0 ) > 0 )
+    while( GetMessageW( &message, _null, 0, 0 ) > 0 )
     {
-        if( timer != 0 && message.hwnd == nullptr && message.message == WM_TIMER && message.wParam == timer )
+        if( timer != 0 && message.hwnd == _null && message.message == WM_TIMER && message.wParam == timer )
             break;
         bool taken = false;
         for( OpenPage& page : open )
@@ -107,7 +105,7 @@ void Run( std::vector<OpenPage>& open, DWORD runMs )
         DispatchMessageW( &message );
     }
     if( timer != 0 )
-        KillTimer( nullptr, timer );
+        KillTimer( _null, timer );
 }
 
 int Usage()
@@ -129,7 +127,7 @@ int wmain( int argc, wchar_t** argv )
         if( arg == L"--url" && hasValue )
             first.mURL = argv[++i];
         else if( arg == L"--run-ms" && hasValue )
-            runMs = static_cast<DWORD>( wcstoul( argv[++i], nullptr, 10 ) );
+            runMs = static_cast<DWORD>( wcstoul( argv[++i], _null, 10 ) );
         else if( arg == L"--second" && hasValue )
             second.mFile = argv[++i];
         else if( arg == L"--second-url" && hasValue )
@@ -144,7 +142,7 @@ int wmain( int argc, wchar_t** argv )
     if( first.mFile.empty() )
         return Usage();
 
-    if( FAILED( OleInitialize( nullptr ) ) )
+    if( FAILED( OleInitialize( _null ) ) )
     {
         Say( L"error: OleInitialize failed" );
         return 1;
