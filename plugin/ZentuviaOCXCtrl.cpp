@@ -6,6 +6,7 @@
 #include "ZentuviaOCXIds.h"
 #include "ZentuviaOCXPropPage.h"
 #include "framework/COleControlModule.h"
+#include "framework/ComPtr.h"
 #include "framework/Registration.h"
 #include "res/Resource.h"
 
@@ -181,10 +182,8 @@ STDMETHODIMP ZentuviaOCXCtrl::XObjSafe::GetInterfaceSafetyOptions( REFIID iid, D
     AFX_MANAGE_STATE( AfxGetStaticModuleState() );
     if( supported == _null || enabled == _null )
         return E_POINTER;
-    IUnknown* unknown = _null;
-    HRESULT result = pThis->ExternalQueryInterface( &iid, reinterpret_cast<void**>( &unknown ) );
-    if( unknown != _null )
-        unknown->Release();
+    ComPtr<IUnknown> unknown;
+    HRESULT result = pThis->ExternalQueryInterface( &iid, unknown.ReceiveVoid() );
     *enabled = kSafetyOptions;
     *supported = kSafetyOptions;
     return result;
@@ -194,10 +193,9 @@ STDMETHODIMP ZentuviaOCXCtrl::XObjSafe::SetInterfaceSafetyOptions( REFIID iid, D
 {
     METHOD_PROLOGUE( ZentuviaOCXCtrl, ObjSafe )
     AFX_MANAGE_STATE( AfxGetStaticModuleState() );
-    IUnknown* unknown = _null;
-    if( FAILED( pThis->ExternalQueryInterface( &iid, reinterpret_cast<void**>( &unknown ) ) ) )
+    ComPtr<IUnknown> unknown;
+    if( FAILED( pThis->ExternalQueryInterface( &iid, unknown.ReceiveVoid() ) ) )
         return E_NOINTERFACE;
-    unknown->Release();
     if( ( mask & ~kSafetyOptions ) != 0 )
         return E_FAIL;
     // Both options stay on: asking to turn one off is refused.

@@ -11,15 +11,6 @@ namespace
 
 const wchar_t* const kSourcePath = L"..\\..\\Source\\Platform\\File";
 
-void CloseIfOpen( File& file )
-{
-    if( file.mHandle != _null )
-    {
-        CloseHandle( file.mHandle );
-        file.mHandle = _null;
-    }
-}
-
 // Leaves every other attribute as it was, so hidden or system files keep them.
 void ClearReadOnly( StringPtr path )
 {
@@ -45,9 +36,18 @@ bool IsSeparator( wchar_t character )
 
 } // namespace
 
+void CloseFile( File& file )
+{
+    if( file.mHandle != _null )
+    {
+        CloseHandle( file.mHandle );
+        file.mHandle = _null;
+    }
+}
+
 bool File::Create( StringPtr path )
 {
-    CloseIfOpen( *this );
+    CloseFile( *this );
     MakeDirectory( StringFormatter::GetDirectory( path, true ) );
     ClearReadOnly( path );
     return OpenReadWrite( *this, path, CREATE_ALWAYS );
@@ -55,7 +55,7 @@ bool File::Create( StringPtr path )
 
 bool File::Open( StringPtr path )
 {
-    CloseIfOpen( *this );
+    CloseFile( *this );
     ClearReadOnly( path );
     return OpenReadWrite( *this, path, OPEN_EXISTING );
 }

@@ -64,6 +64,20 @@ public:
     void* mHandle = _null;
 };
 
+// Closes the File's handle when it holds one; mHandle is null afterwards.
+void CloseFile( File& file );
+
+// A File that one scope owns: closed when the scope ends, on every path.
+class ScopedFile : public File
+{
+public:
+    ScopedFile() = default;
+    ~ScopedFile() { CloseFile( *this ); }
+
+    ScopedFile( const ScopedFile& ) = delete;
+    ScopedFile& operator=( const ScopedFile& ) = delete;
+};
+
 // StreamFunc adapters over a File (data is the address of the File): a read
 // or write of *size bytes whose count comes back in *size. False when data is
 // null or the call fails; the read gives true with *size 0 at the end.

@@ -4,6 +4,7 @@
 #include "Common/MemoryBuffer.h"
 #include "Common/StringFormatter.h"
 #include "Platform/File.h"
+#include "Platform/UniqueHandle.h"
 #include "Platform/Windows.h"
 
 namespace
@@ -13,15 +14,6 @@ const u32 kCompressedHeaderSize = 20;
 const u32 kDigestPieceSize = 65536;
 const u32 kJoinedNameUnits = 1024;
 const u32 kWorkingDirectoryUnits = 1024;
-
-void Close( File& file )
-{
-    if( file.mHandle != _null )
-    {
-        CloseHandle( file.mHandle );
-        file.mHandle = _null;
-    }
-}
 
 // Readers open the file directly: read access only, and others may go on
 // reading and writing it meanwhile.
@@ -69,8 +61,8 @@ void ListDirectory( StringPtr directory, Visit visit )
 {
     String pattern = StringFormatter::FormatString( L"%ls\\*.*", directory.Str() );
     WIN32_FIND_DATAW entry;
-    HANDLE search = FindFirstFileW( pattern.Str(), &entry );
-    if( search == INVALID_HANDLE_VALUE )
+    UniqueFindHandle search( FindFirstFileW( pattern.Str(), &entry ) );
+    if( !search )
     {
         return;
     }
@@ -80,8 +72,7 @@ void ListDirectory( StringPtr directory, Visit visit )
         {
             visit( entry );
         }
-    } while( FindNextFileW( search, &entry ) );
-    FindClose( search );
+    } while( FindNextFileW( search.Get(), &entry ) );
 }
 
 bool IsDirectoryEntry( const WIN32_FIND_DATAW& entry )
@@ -93,7 +84,7 @@ bool IsDirectoryEntry( const WIN32_FIND_DATAW& entry )
 
 bool SaveFile( StringPtr path, const void* data, u32 size )
 {
-    File file;
+    ScopedFile file;
     if( !file.Open( path ) && !file.Create( path ) )
     {
         return false;
@@ -103,7 +94,6 @@ bool SaveFile( StringPtr path, const void* data, u32 size )
     {
         saved = file.Write( data, size, _null );
     }
-    Close( file );
     return saved;
 }
 
@@ -114,7 +104,7 @@ bool SaveFile( StringPtr path, const MemoryBuffer& buffer )
 
 bool LoadFile( StringPtr path, MemoryBuffer& target )
 {
-    File file;
+    ScopedFile file;
     if( !OpenForReading( file, path ) )
     {
         return false;
@@ -124,7 +114,6 @@ bool LoadFile( StringPtr path, MemoryBuffer& target )
     {
         target.mName = path;
     }
-    Close( file );
     return loaded;
 }
 
@@ -267,7 +256,7 @@ u32 EnumerateDirectories( StringPtr directory, FileEnumCallback callback, void* 
 
 bool IsCompressedFile( StringPtr path )
 {
-    File file;
+    ScopedFile file;
     if( !OpenForReading( file, path ) )
     {
         return false;
@@ -275,7 +264,6 @@ bool IsCompressedFile( StringPtr path )
     u8 header[kCompressedHeaderSize];
     bool compressed = GetSize( file ) >= kCompressedHeaderSize && file.Read( header, kCompressedHeaderSize, _null ) &&
                       Compression::IsCompressed( header, kCompressedHeaderSize );
-    Close( file );
     return compressed;
 }
 
@@ -285,26 +273,25 @@ bool DecompressFile( StringPtr path )
     {
         return true;
     }
-    File source;
+    ScopedFile source;
     if( !source.Open( path ) )
     {
         return false;
     }
     if( GetSize( source ) > File::kLargestWholeFile )
     {
-        Close( source );
         return false;
     }
     String temporaryPath = StringFormatter::FormatString( L"%ls.tmp", path.Str() );
-    File temporary;
+    ScopedFile temporary;
     if( !temporary.Create( temporaryPath ) )
     {
-        Close( source );
         return false;
     }
     bool unpacked = Compression::DecompressStream( FileReadFunc, &source, FileWriteFunc, &temporary );
-    Close( source );
-    Close( temporary );
+    // Both are closed before the move, which a file still open would block.
+    CloseFile( source );
+    CloseFile( temporary );
     // The compressed file is replaced only by a complete result, in one move.
     if( !unpacked || !RenameFile( temporaryPath, path ) )
     {
@@ -316,7 +303,7 @@ bool DecompressFile( StringPtr path )
 
 MD5Digest ComputeFileMD5( StringPtr path )
 {
-    File file;
+    ScopedFile file;
     if( !OpenForReading( file, path ) )
     {
         return MD5Digest();
@@ -331,7 +318,6 @@ MD5Digest ComputeFileMD5( StringPtr path )
         u32 done = 0;
         if( !file.Read( piece.GetData(), kDigestPieceSize, &done ) )
         {
-            Close( file );
             return MD5Digest();
         }
         if( done == 0 )
@@ -342,7 +328,6 @@ MD5Digest ComputeFileMD5( StringPtr path )
             first ? MD5::Compute( piece.GetData(), done, total ) : MD5::Process( digest, piece.GetData(), done, total );
         first = false;
     }
-    Close( file );
     if( first )
     {
         return MD5::Compute( _null, 0, 0xFFFFFFFF );

@@ -1,8 +1,10 @@
 #include "Platform/Signature.h"
 
+#include <memory>
 #include <new>
 
 #include "Common/Log.h"
+#include "Platform/UniqueHandle.h"
 #include "Platform/Windows.h"
 
 #include <wincrypt.h>
@@ -36,13 +38,6 @@ bool IsSignerChainTrusted( HANDLE state )
     return CertVerifyCertificateChainPolicy( CERT_CHAIN_POLICY_AUTHENTICODE, signer->pChainContext, &policy,
                                              &status ) &&
            status.dwError == 0;
-}
-
-void Release( HCERTSTORE store, HCRYPTMSG message, u8* block )
-{
-    delete[] block;
-    CertCloseStore( store, 0 );
-    CryptMsgClose( message );
 }
 
 } // namespace
@@ -82,47 +77,43 @@ SignatureStatus VerifyFileSignature( StringPtr path, bool lifetimeSigning )
 
 String GetFileSignerName( StringPtr path )
 {
-    HCERTSTORE store = _null;
-    HCRYPTMSG message = _null;
+    UniqueCertStore store;
+    UniqueCryptMessage message;
     if( !CryptQueryObject( CERT_QUERY_OBJECT_FILE, path.Str(), CERT_QUERY_CONTENT_FLAG_PKCS7_SIGNED_EMBED,
-                           CERT_QUERY_FORMAT_FLAG_BINARY, 0, _null, _null, _null, &store, &message, _null ) )
+                           CERT_QUERY_FORMAT_FLAG_BINARY, 0, _null, _null, _null, store.Receive(), message.Receive(),
+                           _null ) )
     {
         Log::OutputLog( L"[ZT] CryptQueryObject fail %x", GetLastError() );
         return String();
     }
 
     DWORD size = 0;
-    if( !CryptMsgGetParam( message, CMSG_SIGNER_INFO_PARAM, 0, _null, &size ) )
+    if( !CryptMsgGetParam( message.Get(), CMSG_SIGNER_INFO_PARAM, 0, _null, &size ) )
     {
         Log::OutputLog( L"[ZT] CryptMsgGetParam size fail %x", GetLastError() );
-        Release( store, message, _null );
         return String();
     }
-    u8* block = new( std::nothrow ) u8[size];
-    if( block == _null || !CryptMsgGetParam( message, CMSG_SIGNER_INFO_PARAM, 0, block, &size ) )
+    std::unique_ptr<u8[]> block( new( std::nothrow ) u8[size] );
+    if( block == _null || !CryptMsgGetParam( message.Get(), CMSG_SIGNER_INFO_PARAM, 0, block.get(), &size ) )
     {
         Log::OutputLog( L"[ZT] CryptMsgGetParam fail %x", GetLastError() );
-        Release( store, message, block );
         return String();
     }
 
-    const CMSG_SIGNER_INFO* signer = reinterpret_cast<const CMSG_SIGNER_INFO*>( block );
+    const CMSG_SIGNER_INFO* signer = reinterpret_cast<const CMSG_SIGNER_INFO*>( block.get() );
     CERT_INFO wanted = {};
     wanted.Issuer = signer->Issuer;
     wanted.SerialNumber = signer->SerialNumber;
-    PCCERT_CONTEXT certificate = CertFindCertificateInStore( store, X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, 0,
-                                                             CERT_FIND_SUBJECT_CERT, &wanted, _null );
-    if( certificate == _null )
+    UniqueCertContext certificate( CertFindCertificateInStore( store.Get(), X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, 0,
+                                                               CERT_FIND_SUBJECT_CERT, &wanted, _null ) );
+    if( !certificate )
     {
         Log::OutputLog( L"[ZT] CertFindCertificateInStore fail %x", GetLastError() );
-        Release( store, message, block );
         return String();
     }
 
     wchar_t name[kSignerNameUnits];
     name[0] = 0;
-    CertGetNameStringW( certificate, CERT_NAME_SIMPLE_DISPLAY_TYPE, 0, _null, name, kSignerNameUnits );
-    CertFreeCertificateContext( certificate );
-    Release( store, message, block );
+    CertGetNameStringW( certificate.Get(), CERT_NAME_SIMPLE_DISPLAY_TYPE, 0, _null, name, kSignerNameUnits );
     return String( name );
 }

@@ -5,6 +5,7 @@
 #include "Platform/CodePage.h"
 #include "Platform/FileSystem.h"
 #include "Platform/Thread.h"
+#include "Platform/UniqueHandle.h"
 #include "Platform/Windows.h"
 
 #include <shlobj.h>
@@ -53,24 +54,21 @@ bool ToLaunchText( StringPtr text, char ( &buffer )[kLaunchTextBytes] )
 }
 
 // Gives the caller a duplicate of created in its slot (or nothing without a
-// slot) and closes created.
-void HandOver( HANDLE created, HANDLE* slot )
+// slot); created itself is closed by its owner.
+void HandOver( const UniqueKernelHandle& created, HANDLE* slot )
 {
-    if( slot != _null )
+    if( slot == _null )
     {
-        CloseHandleChecked( slot );
-        if( created != _null )
-        {
-            HANDLE process = GetCurrentProcess();
-            if( !DuplicateHandle( process, created, process, slot, 0, FALSE, DUPLICATE_SAME_ACCESS ) )
-            {
-                *slot = _null;
-            }
-        }
+        return;
     }
-    if( created != _null )
+    CloseHandleChecked( slot );
+    if( created )
     {
-        CloseHandle( created );
+        HANDLE process = GetCurrentProcess();
+        if( !DuplicateHandle( process, created.Get(), process, slot, 0, FALSE, DUPLICATE_SAME_ACCESS ) )
+        {
+            *slot = _null;
+        }
     }
 }
 
@@ -237,8 +235,10 @@ bool LaunchProcess( StringPtr commandLine, StringPtr workingDirectory, HANDLE* p
     {
         created = PROCESS_INFORMATION{};
     }
-    HandOver( created.hThread, thread );
-    HandOver( created.hProcess, process );
+    const UniqueKernelHandle createdThread( created.hThread );
+    const UniqueKernelHandle createdProcess( created.hProcess );
+    HandOver( createdThread, thread );
+    HandOver( createdProcess, process );
     return started;
 }
 

@@ -13,6 +13,56 @@ DWORD WINAPI WorkerEntry( void* argument )
     return Thread::ThreadProc( static_cast<Thread*>( argument ) );
 }
 
+// Holds a Thread's queue lock (when it uses one) for the life of the object.
+class QueueLock
+{
+public:
+    explicit QueueLock( Thread& thread ) : mThread( thread )
+    {
+        if( mThread.mUseLock )
+        {
+            EnterCriticalSection( &mThread.mLock );
+        }
+    }
+    ~QueueLock()
+    {
+        if( mThread.mUseLock )
+        {
+            LeaveCriticalSection( &mThread.mLock );
+        }
+    }
+    QueueLock( const QueueLock& ) = delete;
+    QueueLock& operator=( const QueueLock& ) = delete;
+
+private:
+    Thread& mThread;
+};
+
+u32 QueuedCount( Thread& thread )
+{
+    QueueLock lock( thread );
+    return thread.mTasks.GetLength();
+}
+
+// Takes the task at the front of the queue; false when the queue is empty.
+bool TakeFront( Thread& thread, Task* task )
+{
+    QueueLock lock( thread );
+    if( thread.mTasks.GetLength() == 0 )
+    {
+        return false;
+    }
+    *task = thread.mTasks.Front();
+    thread.mTasks.Pop();
+    return true;
+}
+
+void PushTask( Thread& thread, const Task& task )
+{
+    QueueLock lock( thread );
+    thread.mTasks.Push( task );
+}
+
 u32 Finish( Thread* thread )
 {
     // The owner may destroy the Thread as soon as this event is set, so the
@@ -92,9 +142,7 @@ void Thread::AddTask( TaskFunc function, void* param1, void* param2 )
     {
         return;
     }
-    Lock();
-    mTasks.Push( Task( function, param1, param2 ) );
-    Unlock();
+    PushTask( *this, Task( function, param1, param2 ) );
 }
 
 void Thread::Stop()
@@ -115,21 +163,23 @@ void Thread::Stop()
     // lock keeps it from reading the queue before they are gone. A worker
     // that was resumed runs its first cycle whenever the stop comes, since a
     // task's parameters may own what only the task releases.
-    Lock();
-    DWORD suspended = ResumeThread( mHandle );
-    if( suspended != static_cast<DWORD>( -1 ) && suspended > 0 )
     {
-        mTasks.Clear();
+        QueueLock lock( *this );
+        DWORD suspended = ResumeThread( mHandle );
+        if( suspended != static_cast<DWORD>( -1 ) && suspended > 0 )
+        {
+            mTasks.Clear();
+        }
     }
-    Unlock();
     // The thread's own end counts too, so that a worker ended in any other
     // way cannot leave the caller waiting.
     HANDLE ends[2] = { mStopEvent, mHandle };
     WaitForMultipleObjects( 2, ends, FALSE, INFINITE );
 
-    Lock();
-    mTasks.Clear();
-    Unlock();
+    {
+        QueueLock lock( *this );
+        mTasks.Clear();
+    }
     CloseHandleChecked( &mStartEvent );
     CloseHandleChecked( &mStopEvent );
     CloseHandleChecked( &mHandle );
@@ -146,27 +196,20 @@ u32 Thread::ThreadProc( Thread* thread )
     SetEvent( thread->mStartEvent );
     for( ;; )
     {
-        u32 count = thread->QueuedCount();
+        u32 count = QueuedCount( *thread );
         __atomic_exchange_n( &thread->mIdle, count == 0 ? 1u : 0u, __ATOMIC_SEQ_CST );
 
         // Only the tasks queued when the cycle began; later ones wait for the next.
         for( u32 i = 0; i < count; ++i )
         {
-            thread->Lock();
-            if( thread->mTasks.GetLength() == 0 )
+            Task task;
+            if( !TakeFront( *thread, &task ) )
             {
-                thread->Unlock();
                 break;
             }
-            Task task = thread->mTasks.Front();
-            thread->mTasks.Pop();
-            thread->Unlock();
-
             if( task.mFunction != _null && task.mFunction( thread, task.mParam1, task.mParam2 ) )
             {
-                thread->Lock();
-                thread->mTasks.Push( task );
-                thread->Unlock();
+                PushTask( *thread, task );
             }
             if( thread->IsStopRequested() )
             {
@@ -181,33 +224,9 @@ u32 Thread::ThreadProc( Thread* thread )
         {
             return Finish( thread );
         }
-        u64 sleep = thread->QueuedCount() == 0 ? u64( interval ) * 10 : u64( interval );
+        u64 sleep = QueuedCount( *thread ) == 0 ? u64( interval ) * 10 : u64( interval );
         SleepEx( static_cast<DWORD>( sleep < kLongestSleep ? sleep : kLongestSleep ), TRUE );
     }
-}
-
-void Thread::Lock()
-{
-    if( mUseLock )
-    {
-        EnterCriticalSection( &mLock );
-    }
-}
-
-void Thread::Unlock()
-{
-    if( mUseLock )
-    {
-        LeaveCriticalSection( &mLock );
-    }
-}
-
-u32 Thread::QueuedCount()
-{
-    Lock();
-    u32 count = mTasks.GetLength();
-    Unlock();
-    return count;
 }
 
 void CloseHandleChecked( HANDLE* slot )

@@ -92,11 +92,6 @@ public:
     HANDLE mStartEvent;     // auto-reset; set by the worker when it begins
     HANDLE mStopEvent;      // manual-reset; set by the worker as its last act
     Queue<Task> mTasks;
-
-private:
-    void Lock();
-    void Unlock();
-    u32 QueuedCount();
 };
 
 // Closes the handle in the slot unless it is null or INVALID_HANDLE_VALUE,

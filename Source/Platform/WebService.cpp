@@ -418,11 +418,7 @@ void WebRequest::Release()
 {
     FreeChunks();
     mChunks.Clear( true );
-    if( mFile.mHandle != _null )
-    {
-        ::CloseHandle( mFile.mHandle );
-        mFile.mHandle = _null;
-    }
+    CloseFile( mFile );
     if( mOwnsSession != 0 )
         WebService::DestroySession( mSession );
     delete this;
