@@ -46,7 +46,7 @@ BOOL AfxOleUnregisterClass( REFCLSID clsid, LPCWSTR progID );
 // libraryID. helpDir may be null.
 BOOL AfxOleRegisterTypeLib( HINSTANCE instance, REFGUID libraryID, LPCWSTR fileName = _null, LPCWSTR helpDir = _null );
 // Removes a type library's registration; one that is not registered counts as removed.
-BOOL AfxOleUnregisterTypeLib( REFGUID libraryID, WORD versionMajor, WORD versionMinor, LCID locale = 0 );
+BOOL AfxOleUnregisterTypeLib( REFGUID libraryID, WORD versionMajor, WORD versionMinor, LCID locale = LOCALE_NEUTRAL );
 
 // The text of a string resource of the module, or an empty text.
 std::wstring AfxLoadString( UINT id );

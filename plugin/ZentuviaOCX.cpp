@@ -2,7 +2,9 @@
 
 #include "ZentuviaOCXCtrl.h"
 #include "ZentuviaOCXIds.h"
+#include "Platform/UniqueHandle.h"
 #include "framework/COleObjectFactory.h"
+#include "framework/ComPtr.h"
 #include "framework/Registration.h"
 
 #include <cwchar>
@@ -21,64 +23,66 @@ int CZentuviaOCXApp::ExitInstance()
 
 namespace
 {
+// English (United States), the language of the category descriptions.
+const LCID kDescriptionLocale = MAKELCID( MAKELANGID( LANG_ENGLISH, SUBLANG_ENGLISH_US ), SORT_DEFAULT );
+static_assert( kDescriptionLocale == 0x0409, "the categories are described in English (United States)" );
+
+// The component categories the control is entered in, in the order of registration.
+struct ControlCategory
+{
+    const CATID* mId;
+    const wchar_t* mDescription;
+};
+const ControlCategory kControlCategories[] = {
+    { &kCatIdSafeForInitializing, L"Controls safely initializable from persistent data!" },
+    { &kCatIdSafeForScripting, L"Controls safely scriptable!" },
+};
+
 bool ClassKeyExists( REFCLSID clsid )
 {
     wchar_t key[64] = L"CLSID\\";
     StringFromGUID2( clsid, key + 6, 40 );
-    HKEY handle = _null;
-    if( RegOpenKeyExW( HKEY_CLASSES_ROOT, key, 0, KEY_READ, &handle ) != ERROR_SUCCESS )
-        return false;
-    RegCloseKey( handle );
-    return true;
+    UniqueRegistryKey handle;
+    return RegOpenKeyExW( HKEY_CLASSES_ROOT, key, 0, KEY_READ, handle.Receive() ) == ERROR_SUCCESS;
 }
 
-HRESULT CreateCategoryManager( ICatRegister** manager )
+// Makes a category manager and hands it to call; the failure to make it,
+// or the HRESULT of call, is the answer.
+template <typename Call>
+HRESULT WithCategoryManager( Call call )
 {
-    return CoCreateInstance( CLSID_StdComponentCategoriesMgr, _null, CLSCTX_INPROC_SERVER, IID_ICatRegister,
-                             reinterpret_cast<void**>( manager ) );
+    ComPtr<ICatRegister> manager;
+    HRESULT result = CoCreateInstance( CLSID_StdComponentCategoriesMgr, _null, CLSCTX_INPROC_SERVER, IID_ICatRegister,
+                                       manager.ReceiveVoid() );
+    if( FAILED( result ) )
+        return result;
+    return call( manager.Get() );
 }
 } // namespace
 
 HRESULT CreateComponentCategory( REFCATID catid, const WCHAR* description )
 {
-    ICatRegister* manager = _null;
-    HRESULT result = CreateCategoryManager( &manager );
-    if( FAILED( result ) )
-        return result;
-
     CATEGORYINFO info = {};
     info.catid = catid;
-    info.lcid = 0x0409;
+    info.lcid = kDescriptionLocale;
     const size_t room = sizeof( info.szDescription ) / sizeof( info.szDescription[0] ) - 1;
     wcsncpy( info.szDescription, description, room );
     info.szDescription[room] = 0;
-
-    result = manager->RegisterCategories( 1, &info );
-    manager->Release();
-    return result;
+    return WithCategoryManager( [&]( ICatRegister* manager ) { return manager->RegisterCategories( 1, &info ); } );
 }
 
 HRESULT RegisterCLSIDInCategory( REFCLSID clsid, REFCATID catid )
 {
-    ICatRegister* manager = _null;
-    HRESULT result = CreateCategoryManager( &manager );
-    if( FAILED( result ) )
-        return result;
     CATID categories[1] = { catid };
-    result = manager->RegisterClassImplCategories( clsid, 1, categories );
-    manager->Release();
-    return result;
+    return WithCategoryManager( [&]( ICatRegister* manager )
+                                { return manager->RegisterClassImplCategories( clsid, 1, categories ); } );
 }
 
 HRESULT UnRegisterCLSIDInCategory( REFCLSID clsid, REFCATID catid )
 {
-    ICatRegister* manager = _null;
-    HRESULT result = CreateCategoryManager( &manager );
-    if( FAILED( result ) )
-        return result;
     CATID categories[1] = { catid };
-    result = manager->UnRegisterClassImplCategories( clsid, 1, categories );
-    manager->Release();
+    HRESULT result = WithCategoryManager( [&]( ICatRegister* manager )
+                                          { return manager->UnRegisterClassImplCategories( clsid, 1, categories ); } );
     // Wine's category manager fails once the class key is gone (the class
     // step removes it first); a class without a key is in no category.
     if( FAILED( result ) && !ClassKeyExists( clsid ) )
@@ -95,19 +99,15 @@ STDAPI DllRegisterServer()
     if( !COleObjectFactory::UpdateRegistryAll( TRUE ) )
         return SELFREG_E_CLASS;
 
-    HRESULT result =
-        CreateComponentCategory( kCatIdSafeForInitializing, L"Controls safely initializable from persistent data!" );
-    if( FAILED( result ) )
-        return result;
-    result = RegisterCLSIDInCategory( ZentuviaOCXCtrl::guid, kCatIdSafeForInitializing );
-    if( FAILED( result ) )
-        return result;
-    result = CreateComponentCategory( kCatIdSafeForScripting, L"Controls safely scriptable!" );
-    if( FAILED( result ) )
-        return result;
-    result = RegisterCLSIDInCategory( ZentuviaOCXCtrl::guid, kCatIdSafeForScripting );
-    if( FAILED( result ) )
-        return result;
+    for( const ControlCategory& category : kControlCategories )
+    {
+        HRESULT result = CreateComponentCategory( *category.mId, category.mDescription );
+        if( FAILED( result ) )
+            return result;
+        result = RegisterCLSIDInCategory( ZentuviaOCXCtrl::guid, *category.mId );
+        if( FAILED( result ) )
+            return result;
+    }
     return S_OK;
 }
 
@@ -115,17 +115,17 @@ STDAPI DllUnregisterServer()
 {
     AFX_MANAGE_STATE( AfxGetStaticModuleState() );
 
-    if( !AfxOleUnregisterTypeLib( kZentuviaOCXLibId, kZentuviaOCXLibMajor, kZentuviaOCXLibMinor, 0 ) )
+    if( !AfxOleUnregisterTypeLib( kZentuviaOCXLibId, kZentuviaOCXLibMajor, kZentuviaOCXLibMinor ) )
         return SELFREG_E_TYPELIB;
     if( !COleObjectFactory::UpdateRegistryAll( FALSE ) )
         return SELFREG_E_CLASS;
 
     // The categories themselves stay defined: other controls may be in them.
-    HRESULT result = UnRegisterCLSIDInCategory( ZentuviaOCXCtrl::guid, kCatIdSafeForInitializing );
-    if( FAILED( result ) )
-        return result;
-    result = UnRegisterCLSIDInCategory( ZentuviaOCXCtrl::guid, kCatIdSafeForScripting );
-    if( FAILED( result ) )
-        return result;
+    for( const ControlCategory& category : kControlCategories )
+    {
+        HRESULT result = UnRegisterCLSIDInCategory( ZentuviaOCXCtrl::guid, *category.mId );
+        if( FAILED( result ) )
+            return result;
+    }
     return S_OK;
 }

@@ -30,10 +30,10 @@ class ZentuviaOCXCtrl : public COleControl
     DECLARE_EVENT_MAP()
 
 public:
-    // The control's miscellaneous status, registered and answered alike:
-    // set client site first, activate when visible, inside-out, can't link
-    // inside, recompose on resize.
-    static constexpr DWORD kMiscStatus = 0x20191;
+    // The control's miscellaneous status, registered and answered alike.
+    static constexpr DWORD kMiscStatus = OLEMISC_SETCLIENTSITEFIRST | OLEMISC_ACTIVATEWHENVISIBLE | OLEMISC_INSIDEOUT |
+                                         OLEMISC_CANTLINKINSIDE | OLEMISC_RECOMPOSEONRESIZE;
+    static_assert( kMiscStatus == 0x20191, "the status the control has always registered" );
     // Options the control supports and keeps enabled, for every interface it has.
     static constexpr DWORD kSafetyOptions = INTERFACESAFE_FOR_UNTRUSTED_CALLER | INTERFACESAFE_FOR_UNTRUSTED_DATA;
 

@@ -168,7 +168,7 @@ TEST_F( COleControlTest, ObjectAnswersTypeNameStatusAndPages )
     ASSERT_NE( _null, control );
     DWORD status = 0;
     EXPECT_EQ( S_OK, control->GetMiscStatus( DVASPECT_CONTENT, &status ) );
-    EXPECT_EQ( static_cast<DWORD>( TEST_CONTROL_MISC_STATUS ), status );
+    EXPECT_EQ( kTestControlMiscStatus, status );
     LPOLESTR typeName = _null;
     ASSERT_EQ( S_OK, control->GetUserType( USERCLASSTYPE_FULL, &typeName ) );
     EXPECT_STREQ( L"Framework Test Control", typeName );

@@ -37,7 +37,7 @@ BOOL TestControl::TestControlFactory::UpdateRegistry( BOOL bRegister )
 {
     if( bRegister )
         return AfxOleRegisterControlClass( AfxGetInstanceHandle(), m_clsid, m_lpszProgID, 1, 1,
-                                           afxRegApartmentThreading, TEST_CONTROL_MISC_STATUS, kTestLibraryID, 1, 0 );
+                                           afxRegApartmentThreading, kTestControlMiscStatus, kTestLibraryID, 1, 0 );
     return AfxOleUnregisterClass( m_clsid, m_lpszProgID );
 }
 
@@ -128,7 +128,7 @@ UINT TestControl::GetUserTypeNameID()
 
 DWORD TestControl::GetMiscStatus()
 {
-    return TEST_CONTROL_MISC_STATUS;
+    return kTestControlMiscStatus;
 }
 
 BOOL TestControl::PreTranslateMessage( MSG* pMsg )

@@ -5,7 +5,7 @@
 #include "Common/Types.h"
 #include "Platform/Windows.h"
 
-#include <guiddef.h>
+#include <ole2.h>
 
 struct TestControlState
 {
@@ -36,4 +36,7 @@ const GUID kTestPageID = { 0x7C1B0F2E, 0x5A43, 0x4E8B, { 0x9D, 0x61, 0x3F, 0x2A,
 #define TEST_CONTROL_CLSID_TEXT L"{7C1B0F2E-5A43-4E8B-9D61-3F2A8C0E1B04}"
 #define TEST_PAGE_CLSID_TEXT L"{7C1B0F2E-5A43-4E8B-9D61-3F2A8C0E1B05}"
 #define TEST_LIBRARY_ID_TEXT L"{7C1B0F2E-5A43-4E8B-9D61-3F2A8C0E1B01}"
-#define TEST_CONTROL_MISC_STATUS 0x20191
+// The status a page's control registers: set client site first, activate
+// when visible, inside-out, can't link inside, recompose on resize.
+constexpr DWORD kTestControlMiscStatus = OLEMISC_SETCLIENTSITEFIRST | OLEMISC_ACTIVATEWHENVISIBLE | OLEMISC_INSIDEOUT |
+                                         OLEMISC_CANTLINKINSIDE | OLEMISC_RECOMPOSEONRESIZE;

@@ -280,7 +280,7 @@ TEST_F( ZentuviaOCXCtrlTest, FixedAnswers )
     ASSERT_EQ( mPersist->QueryInterface( IID_IOleObject, reinterpret_cast<void**>( &object ) ), S_OK );
     DWORD status = 0;
     EXPECT_EQ( object->GetMiscStatus( DVASPECT_CONTENT, &status ), S_OK );
-    EXPECT_EQ( status, 0x20191u );
+    EXPECT_EQ( status, ZentuviaOCXCtrl::kMiscStatus );
     object->Release();
 
     CLSID clsid = {};
