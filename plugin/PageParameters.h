@@ -30,7 +30,7 @@ struct PageParameters
 extern const wchar_t* const kPageParamNames[PageParameters::kParamCount];
 
 // The text that tells the user another game already runs in the browser, for
-// a language code of GetSystemLanguage; English for a code without a text of
+// a LanguageCode (GetSystemLanguage); English for a code without a text of
 // its own. The text is static.
 const wchar_t* GetAlreadyRunningMessage( s32 languageCode );
 

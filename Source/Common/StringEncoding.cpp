@@ -42,13 +42,13 @@ bool IsInInput( const unsigned char* input, u32 count, u32 position, u32 n )
     return true;
 }
 
-} // namespace
-
-wchar_t* StringEncoding::AnsiToUnicode( wchar_t* output, u32 size, const char* str, u32 count, u32* length )
+// The conversions between the ANSI code page and UTF-16: text through convert
+// into output (cut to size - 1 units), or into a new array when output is
+// null; always terminated.
+template <typename From, typename To>
+To* ConvertCodePage( To* output, u32 size, const From* text, u32 count, u32* length,
+                     u32 ( *convert )( const From*, u32, To*, u32 ) )
 {
-    LIB_ASSERT( str != _null, kSourcePath, 15 );
-    const char* text = ( str != _null ) ? str : "";
-
     if( output != _null && size == 0 )
     {
         if( length != _null )
@@ -56,7 +56,7 @@ wchar_t* StringEncoding::AnsiToUnicode( wchar_t* output, u32 size, const char* s
         return output;
     }
 
-    u32 needed = CodePage::AnsiToWide( text, count, _null, 0 );
+    u32 needed = convert( text, count, _null, 0 );
     if( output != _null )
     {
         if( needed > size - 1 )
@@ -64,10 +64,10 @@ wchar_t* StringEncoding::AnsiToUnicode( wchar_t* output, u32 size, const char* s
     }
     else
     {
-        output = new wchar_t[needed + 1];
+        output = new To[needed + 1];
     }
     if( needed != 0 )
-        CodePage::AnsiToWide( text, count, output, needed );
+        convert( text, count, output, needed );
     output[needed] = 0;
 
     if( length != _null )
@@ -75,35 +75,18 @@ wchar_t* StringEncoding::AnsiToUnicode( wchar_t* output, u32 size, const char* s
     return output;
 }
 
+} // namespace
+
+wchar_t* StringEncoding::AnsiToUnicode( wchar_t* output, u32 size, const char* str, u32 count, u32* length )
+{
+    LIB_ASSERT( str != _null, kSourcePath, 15 );
+    return ConvertCodePage( output, size, str != _null ? str : "", count, length, &CodePage::AnsiToWide );
+}
+
 char* StringEncoding::UnicodeToAnsi( char* output, u32 size, const wchar_t* str, u32 count, u32* length )
 {
     LIB_ASSERT( str != _null, kSourcePath, 60 );
-    const wchar_t* text = ( str != _null ) ? str : L"";
-
-    if( output != _null && size == 0 )
-    {
-        if( length != _null )
-            *length = 0;
-        return output;
-    }
-
-    u32 needed = CodePage::WideToAnsi( text, count, _null, 0 );
-    if( output != _null )
-    {
-        if( needed > size - 1 )
-            needed = size - 1;
-    }
-    else
-    {
-        output = new char[needed + 1];
-    }
-    if( needed != 0 )
-        CodePage::WideToAnsi( text, count, output, needed );
-    output[needed] = 0;
-
-    if( length != _null )
-        *length = ( needed != 0 && output[needed - 1] == 0 ) ? needed - 1 : needed;
-    return output;
+    return ConvertCodePage( output, size, str != _null ? str : L"", count, length, &CodePage::WideToAnsi );
 }
 
 wchar_t* StringEncoding::UTF8ToUnicode( wchar_t* output, u32 size, const char* str, u32 count, u32* length,

@@ -107,28 +107,29 @@ bool IsWindowMinimized( HWND window )
 
 s32 GetLanguageCode( u32 languageId )
 {
-    switch( languageId & 0x3FF )
+    switch( PRIMARYLANGID( languageId ) )
     {
-        case 0x04:
-            return languageId == 0x0804 ? 2 : 3;
-        case 0x09:
-            return 1;
-        case 0x11:
-            return 4;
-        case 0x12:
-            return 5;
-        case 0x16:
-            return 7;
-        case 0x1E:
-            return 8;
-        case 0x1F:
-            return 9;
-        case 0x2A:
-            return 10;
-        case 0x3E:
-            return 6;
+        case LANG_CHINESE:
+            return languageId == MAKELANGID( LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED ) ? kLanguageChinesePrc
+                                                                                        : kLanguageChineseOther;
+        case LANG_ENGLISH:
+            return kLanguageEnglish;
+        case LANG_JAPANESE:
+            return kLanguageJapanese;
+        case LANG_KOREAN:
+            return kLanguageKorean;
+        case LANG_PORTUGUESE:
+            return kLanguagePortuguese;
+        case LANG_THAI:
+            return kLanguageThai;
+        case LANG_TURKISH:
+            return kLanguageTurkish;
+        case LANG_VIETNAMESE:
+            return kLanguageVietnamese;
+        case LANG_MALAY:
+            return kLanguageMalay;
         default:
-            return 0;
+            return kLanguageOther;
     }
 }
 

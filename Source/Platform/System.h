@@ -46,12 +46,28 @@ RECT GetWindowClientRect( HWND window );
 // True when the window's show state is minimized; false when it cannot be read.
 bool IsWindowMinimized( HWND window );
 
-// The user interface language as the product's code: 0 other, 1 English,
-// 2 Chinese (PRC), 3 other Chinese, 4 Japanese, 5 Korean, 6 Malay,
-// 7 Portuguese, 8 Thai, 9 Turkish, 10 Vietnamese.
+// The product's language codes: the interface language as GetSystemLanguage
+// gives it and the "already running" texts choose by.
+enum LanguageCode : s32
+{
+    kLanguageOther = 0,
+    kLanguageEnglish = 1,
+    kLanguageChinesePrc = 2,
+    kLanguageChineseOther = 3,
+    kLanguageJapanese = 4,
+    kLanguageKorean = 5,
+    kLanguageMalay = 6,
+    kLanguagePortuguese = 7,
+    kLanguageThai = 8,
+    kLanguageTurkish = 9,
+    kLanguageVietnamese = 10,
+};
+
+// The user interface language as a LanguageCode.
 s32 GetSystemLanguage();
 
-// The code of GetSystemLanguage for one language identifier.
+// The LanguageCode of one language identifier: by its primary language, and
+// for Chinese by whether it is Chinese of the People's Republic of China.
 s32 GetLanguageCode( u32 languageId );
 
 // Loads the library; null on failure. With fromLibraryFolder the library's

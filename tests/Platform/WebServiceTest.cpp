@@ -20,7 +20,6 @@
 namespace
 {
 
-constexpr u32 kOpenEnd = 0xFFFFFFFF;
 constexpr u32 kSynchronous = 10000;
 // Every wait is bounded so that a hang fails the test instead of blocking it.
 constexpr DWORD kWaitMs = 15000;
@@ -111,7 +110,7 @@ protected:
         WebService::DestroySession( mSession );
     }
 
-    void Start( const std::string& path, CURL* session = _null, u32 rangeStart = 0, u32 rangeEnd = kOpenEnd,
+    void Start( const std::string& path, CURL* session = _null, u32 rangeStart = 0, u32 rangeEnd = WebService::kOpenEnd,
                 const wchar_t* cookie = L"" )
     {
         mWorker.reset( WebService::Download( mServer.Url( path ).c_str(), &mTarget, 0, &mProgress, rangeStart, rangeEnd,
@@ -358,10 +357,10 @@ TEST_F( WebServiceTest, RangeCookieAndSynchronousMode )
     EXPECT_EQ( Progress(), 1.0f );
     EXPECT_EQ( Bytes( mTarget ), HttpTestServer::Pattern( 0, 100 ) );
 
-    // An end of 0 asks for the whole resource; 0xFFFFFFFF means no time limit.
-    EXPECT_EQ(
-        WebService::Download( mServer.Url( "/file/5000" ).c_str(), &mTarget, 0xFFFFFFFF, &mProgress, 0, 0, _null, L"" ),
-        nullptr );
+    // An end of 0 asks for the whole resource; kNoTimeLimit gives no time limit.
+    EXPECT_EQ( WebService::Download( mServer.Url( "/file/5000" ).c_str(), &mTarget, WebService::kNoTimeLimit,
+                                     &mProgress, 0, 0, _null, L"" ),
+               nullptr );
     EXPECT_EQ( Bytes( mTarget ), HttpTestServer::Pattern( 0, 5000 ) );
 
     const std::vector<LoggedRequest> requests = mServer.Requests();
@@ -377,7 +376,7 @@ TEST_F( WebServiceTest, SynchronousTimeoutEndsAStalledTransfer )
     // 1,500 ms is one second for libcurl; the call makes a single attempt.
     const ULONGLONG start = GetTickCount64();
     EXPECT_EQ( WebService::Download( mServer.Url( "/file/9000?stall=3000" ).c_str(), &mTarget, 1500, &mProgress, 0,
-                                     kOpenEnd, _null, L"" ),
+                                     WebService::kOpenEnd, _null, L"" ),
                nullptr );
     EXPECT_LE( GetTickCount64() - start, 5000u );
     EXPECT_EQ( Bytes( mTarget ), HttpTestServer::Pattern( 0, 3000 ) );
@@ -387,8 +386,8 @@ TEST_F( WebServiceTest, SynchronousTimeoutEndsAStalledTransfer )
 
 TEST_F( WebServiceTest, FinishLineOnlyForHandlesMadeForOneAttempt )
 {
-    WebService::Download( mServer.Url( "/file/10" ).c_str(), &mTarget, kSynchronous, &mProgress, 0, kOpenEnd, _null,
-                          L"" );
+    WebService::Download( mServer.Url( "/file/10" ).c_str(), &mTarget, kSynchronous, &mProgress, 0,
+                          WebService::kOpenEnd, _null, L"" );
     const std::vector<std::wstring> lines = mLog.Lines( L"[WS] Web download finish : " );
     ASSERT_EQ( lines.size(), 1u );
     const std::wstring remote = L" <-> 127.0.0.1:" + std::to_wstring( mServer.Port() ) + L" (200)";
@@ -396,12 +395,13 @@ TEST_F( WebServiceTest, FinishLineOnlyForHandlesMadeForOneAttempt )
     EXPECT_NE( lines[0].find( remote ), std::wstring::npos ) << lines[0];
 
     mSession = WebService::CreateSession( false );
-    WebService::Download( mServer.Url( "/file/10" ).c_str(), &mTarget, kSynchronous, &mProgress, 0, kOpenEnd, mSession,
-                          L"" );
+    WebService::Download( mServer.Url( "/file/10" ).c_str(), &mTarget, kSynchronous, &mProgress, 0,
+                          WebService::kOpenEnd, mSession, L"" );
     EXPECT_EQ( mLog.Lines( L"[WS] Web download finish : " ).size(), 1u );
 
     // No answer at all: port 1 of the loopback has no server.
-    WebService::Download( L"http://127.0.0.1:1/", &mTarget, kSynchronous, &mProgress, 0, kOpenEnd, _null, L"" );
+    WebService::Download( L"http://127.0.0.1:1/", &mTarget, kSynchronous, &mProgress, 0, WebService::kOpenEnd, _null,
+                          L"" );
     const std::vector<std::wstring> refused = mLog.Lines( L"[WS] Web download finish : " );
     ASSERT_EQ( refused.size(), 2u );
     EXPECT_EQ( refused[1], L"[WS] Web download finish : NA <-> NA (0)" );
@@ -430,7 +430,8 @@ TEST( WebRequestTest, ProgressStaysBelowOneUntilTheEnd )
     {
         MemoryBuffer target;
         float progress = 0.75f;
-        WebRequest* request = new WebRequest( L"http://127.0.0.1/", &target, 0, &progress, 0, kOpenEnd, _null, L"" );
+        WebRequest* request =
+            new WebRequest( L"http://127.0.0.1/", &target, 0, &progress, 0, WebService::kOpenEnd, _null, L"" );
         request->mSize = c.mHeld;
         EXPECT_EQ( WebRequest::OnProgress( request, c.mTotal, c.mNow, 0.0, 0.0 ), 0 );
         EXPECT_EQ( progress, c.mExpected ) << c.mHeld << " " << c.mTotal << " " << c.mNow;

@@ -98,7 +98,7 @@ TEST_F( WebSessionServerTest, SendsAgentFixedLinesThenAddedLinesInOrder )
     WebService::AddHeader( L"X-Last: \x00e9", handle );
 
     EXPECT_EQ( WebService::Download( mServer.Url( "/file/10" ).c_str(), &mTarget, kSynchronous, &mProgress, 0,
-                                     0xFFFFFFFF, handle, L"" ),
+                                     WebService::kOpenEnd, handle, L"" ),
                nullptr );
     EXPECT_EQ( mTarget.GetSize(), 10u );
 
@@ -127,8 +127,8 @@ TEST_F( WebSessionServerTest, SendsAgentFixedLinesThenAddedLinesInOrder )
 
     // Lines added after the first download still go out with the next one.
     WebService::AddHeader( L"X-Later: 2", handle );
-    WebService::Download( mServer.Url( "/file/10" ).c_str(), &mTarget, kSynchronous, &mProgress, 0, 0xFFFFFFFF, handle,
-                          L"" );
+    WebService::Download( mServer.Url( "/file/10" ).c_str(), &mTarget, kSynchronous, &mProgress, 0,
+                          WebService::kOpenEnd, handle, L"" );
     const std::vector<LoggedRequest> again = mServer.Requests();
     ASSERT_EQ( again.size(), 2u );
     EXPECT_EQ( again[1].Header( "X-Later" ), "2" );
@@ -139,8 +139,8 @@ TEST_F( WebSessionServerTest, AddressesAreAddressColonPortAfterATransfer )
 {
     CURL* handle = WebService::CreateSession( false );
     ASSERT_NE( handle, nullptr );
-    WebService::Download( mServer.Url( "/file/1" ).c_str(), &mTarget, kSynchronous, &mProgress, 0, 0xFFFFFFFF, handle,
-                          L"" );
+    WebService::Download( mServer.Url( "/file/1" ).c_str(), &mTarget, kSynchronous, &mProgress, 0, WebService::kOpenEnd,
+                          handle, L"" );
     EXPECT_EQ( Text( WebService::GetRemoteAddress( handle ) ), L"127.0.0.1:" + std::to_wstring( mServer.Port() ) );
     const std::wstring local = Text( WebService::GetLocalAddress( handle ) );
     ASSERT_EQ( local.compare( 0, 10, L"127.0.0.1:" ), 0 ) << local;
@@ -155,14 +155,15 @@ TEST_F( WebSessionServerTest, MultiModeOnlyAttachesTheTransfer )
     WebSession* session = WebService::GetSession( handle );
     ASSERT_NE( session->mMulti, nullptr );
 
-    EXPECT_EQ(
-        WebService::Download( mServer.Url( "/file/10" ).c_str(), &mTarget, 0, &mProgress, 0, 0xFFFFFFFF, handle, L"" ),
-        nullptr );
+    EXPECT_EQ( WebService::Download( mServer.Url( "/file/10" ).c_str(), &mTarget, 0, &mProgress, 0,
+                                     WebService::kOpenEnd, handle, L"" ),
+               nullptr );
     EXPECT_NE( session->mRequest, nullptr );
     EXPECT_EQ( WebService::ReadProgress( &mProgress ), 0.0f );
     // A second attach replaces the first request; destroying the handle frees
     // the one still attached.
-    WebService::Download( mServer.Url( "/file/20" ).c_str(), &mTarget, 0, &mProgress, 0, 0xFFFFFFFF, handle, L"" );
+    WebService::Download( mServer.Url( "/file/20" ).c_str(), &mTarget, 0, &mProgress, 0, WebService::kOpenEnd, handle,
+                          L"" );
     WebService::DestroySession( handle );
     EXPECT_TRUE( mServer.Requests().empty() );
 }

@@ -9,10 +9,6 @@
 
 namespace
 {
-const wchar_t* const kSimplified = L"\u76EE\u524D\u5DF2\u6709\u6E38\u620F\u8FD0\u884C\u5728\u6D4F\u89C8\u5668\u4E2D"
-                                   L"\uFF0C\u8BF7\u5173\u95ED\u7136\u540E\u5237\u65B0\u91CD\u8BD5\u3002";
-const wchar_t* const kEnglish = L"Another zentu game is already running. Please close it and refresh.";
-
 int sLauncherAsked = 0;
 bool LauncherPresent()
 {
@@ -26,35 +22,36 @@ bool LauncherMissing()
 }
 } // namespace
 
+// The texts as the product's users read them, written here in their own
+// scripts rather than as the escapes of the implementation.
 TEST( PageParametersTest, AlreadyRunningMessageByLanguage )
 {
+    const wchar_t* const simplified = L"目前已有游戏运行在浏览器中，请关闭然后刷新重试。";
+    const wchar_t* const english = L"Another zentu game is already running. Please close it and refresh.";
     struct Case
     {
         s32 code;
-        const wchar_t* start; // the text begins with this
+        const wchar_t* text;
     };
     const Case cases[] = {
-        { 2, kSimplified },
-        { 6, kSimplified },
-        { 3, L"\u76EE\u524D\u5DF2\u6709\u904A\u6232" },
-        { 4, L"\u305F\u3060\u3044\u307E" },
-        { 5, L"\uAC8C\uC784\uC774" },
+        { 2, simplified },
+        { 6, simplified },
+        { 3, L"目前已有遊戲運行在瀏覽器中，請關閉然後刷新重試。" },
+        { 4, L"ただいまブラウザに他のゲーム稼働中ですから、ブラウザを終了して、再度試してください。" },
+        { 5, L"게임이 이미 브라우저에서 실행중입니다, 브라우저를 종료후 재시작해 주세요。" },
         { 7, L"Jogo aberto em pagina,vamor fechar e tentar novamente" },
-        { 8, L"\u0E1B\u0E31\u0E08\u0E08\u0E38\u0E1A\u0E31\u0E19" },
-        { 10, L"Hi\u1EC7n t\u1EA1i" },
-        { 0, kEnglish },
-        { 1, kEnglish },
-        { 9, kEnglish },
-        { 11, kEnglish },
-        { -1, kEnglish },
+        { 8, L"ปัจจุบันมีหน้าเว็บที่ได้เข้าสู่เกมส์แล้ว กรุณาปิดเว็บบราวเซอร์ดังกล่าวแล้วลองรีเฟรชใหม่" },
+        { 10, L"Hiện tại đã có Game đang vận hành trong trình duyệt này, vui lòng đóng lại sau đó Refresh thử lại" },
+        { 0, english },
+        { 1, english },
+        { 9, english },
+        { 11, english },
+        { -1, english },
     };
     for( const Case& c : cases )
     {
-        std::wstring text = GetAlreadyRunningMessage( c.code );
-        EXPECT_EQ( text.compare( 0, wcslen( c.start ), c.start ), 0 ) << c.code;
+        EXPECT_STREQ( GetAlreadyRunningMessage( c.code ), c.text ) << c.code;
     }
-    EXPECT_STREQ( GetAlreadyRunningMessage( 6 ), kSimplified );
-    EXPECT_STREQ( GetAlreadyRunningMessage( 9 ), kEnglish );
 }
 
 TEST( PageParametersTest, LauncherPathAndMode )
