@@ -1,0 +1,230 @@
+#include "ScriptBridge.h"
+
+#include "Platform/UniqueHandle.h"
+#include "framework/ScopedVariant.h"
+
+#include <exdisp.h>
+#include <mshtml.h>
+#include <servprov.h>
+
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace
+{
+// Texts that COM hands out with CoTaskMemAlloc.
+struct TaskMemoryTextTraits
+{
+    typedef LPOLESTR Handle;
+    static Handle Invalid() { return _null; }
+    static void Close( Handle handle ) { CoTaskMemFree( handle ); }
+};
+typedef UniqueHandle<TaskMemoryTextTraits> UniqueTaskMemoryText;
+
+// The dispatch argument array of one call: every element is cleared (its BSTR
+// freed) when the array goes.
+class ScriptArguments
+{
+public:
+    explicit ScriptArguments( u32 count )
+        : mCount( count ), mArguments( count == 0 ? _null : new( std::nothrow ) VARIANT[count] )
+    {
+        for( u32 i = 0; mArguments && i < mCount; ++i )
+            VariantInit( &mArguments[i] );
+    }
+    ~ScriptArguments()
+    {
+        for( u32 i = 0; mArguments && i < mCount; ++i )
+            VariantClear( &mArguments[i] );
+    }
+    ScriptArguments( const ScriptArguments& ) = delete;
+    ScriptArguments& operator=( const ScriptArguments& ) = delete;
+
+    bool IsValid() const { return mCount == 0 || mArguments != _null; }
+    VARIANT* Get() const { return mArguments.get(); }
+    u32 GetCount() const { return mCount; }
+
+private:
+    u32 mCount;
+    std::unique_ptr<VARIANT[]> mArguments;
+};
+
+// The argument array as the sender laid it out (Array<ValueNode>'s fields),
+// read so that a block's claims can be checked before an element is touched.
+struct ArgumentArrayLayout
+{
+    u32 mSize;
+    u32 mLength;
+    const ValueNode* mElements;
+};
+static_assert( sizeof( ArgumentArrayLayout ) == sizeof( Array<ValueNode> ), "the argument array's layout" );
+
+ArgumentArrayLayout ReadArgumentArray( const ScriptCallArgs& args )
+{
+    ArgumentArrayLayout layout;
+    std::memcpy( &layout, &args.mArguments, sizeof( layout ) );
+    return layout;
+}
+
+bool IsNumericType( u32 type )
+{
+    return type >= 4 && type <= 13;
+}
+} // namespace
+
+void ToScriptArgument( const ValueNode& node, VARIANT* argument )
+{
+    VariantInit( argument );
+    if( node.mType == ValueNode::kBool )
+    {
+        V_VT( argument ) = VT_BOOL;
+        V_BOOL( argument ) = node.mValue.mBytes[0] != 0 ? VARIANT_TRUE : VARIANT_FALSE;
+    }
+    else if( IsNumericType( node.mType ) )
+    {
+        V_VT( argument ) = VT_INT;
+        V_INT( argument ) = static_cast<INT>( static_cast<u32>( node.ToInt() ) );
+    }
+    else if( node.mType == ValueNode::kText )
+    {
+        V_VT( argument ) = VT_BSTR;
+        V_BSTR( argument ) = SysAllocString( node.mValue.mText != _null ? node.mValue.mText : L"" );
+    }
+    else
+    {
+        V_VT( argument ) = VT_NULL;
+    }
+}
+
+bool StoreScriptResult( const VARIANT& result, ValueNode* node )
+{
+    if( node == _null )
+        return false;
+    switch( V_VT( &result ) )
+    {
+        case VT_BOOL:
+            node->Clear();
+            node->Copy( ValueNode( V_BOOL( &result ) != 0 ) );
+            return true;
+        case VT_INT:
+            node->Clear();
+            node->Copy( ValueNode( static_cast<s32>( V_INT( &result ) ) ) );
+            return true;
+        case VT_I4:
+            node->Clear();
+            node->Copy( ValueNode( static_cast<s32>( V_I4( &result ) ) ) );
+            return true;
+        case VT_I8:
+            node->Clear();
+            node->Copy( ValueNode( static_cast<s32>( static_cast<u32>( V_I8( &result ) ) ) ) );
+            return true;
+        case VT_BSTR:
+            // A BSTR may hold null characters; the node keeps the text up to the first.
+            node->Clear();
+            node->Copy(
+                ValueNode( V_BSTR( &result ) != _null ? static_cast<const wchar_t*>( V_BSTR( &result ) ) : L"" ) );
+            return true;
+        default:
+            return false;
+    }
+}
+
+u32 GetScriptArgumentCount( const ScriptCallArgs* args )
+{
+    if( args == _null )
+        return 0;
+    ArgumentArrayLayout arguments = ReadArgumentArray( *args );
+    if( arguments.mElements == _null )
+        return 0;
+    return arguments.mLength < arguments.mSize ? arguments.mLength : arguments.mSize;
+}
+
+ComPtr<IDispatch> GetPageScript( IOleClientSite* site )
+{
+    ComPtr<IDispatch> script;
+    if( site == _null )
+        return script;
+    ComPtr<IServiceProvider> siteServices;
+    if( FAILED( site->QueryInterface( IID_IServiceProvider, siteServices.ReceiveVoid() ) ) || !siteServices )
+        return script;
+    ComPtr<IServiceProvider> browserServices;
+    HRESULT result =
+        siteServices->QueryService( kTopLevelBrowserService, IID_IServiceProvider, browserServices.ReceiveVoid() );
+    siteServices.Reset();
+    if( FAILED( result ) || !browserServices )
+        return script;
+    ComPtr<IWebBrowser2> browser;
+    result = browserServices->QueryService( kWebBrowserAppService, IID_IWebBrowser2, browser.ReceiveVoid() );
+    browserServices.Reset();
+    if( FAILED( result ) || !browser )
+        return script;
+    ComPtr<IDispatch> documentDispatch;
+    result = browser->get_Document( documentDispatch.Receive() );
+    browser.Reset();
+    if( FAILED( result ) || !documentDispatch )
+        return script;
+    ComPtr<IHTMLDocument> document;
+    result = documentDispatch.As( IID_IHTMLDocument, &document );
+    documentDispatch.Reset();
+    if( FAILED( result ) || !document )
+        return script;
+    if( FAILED( document->get_Script( script.Receive() ) ) )
+        script.Reset();
+    return script;
+}
+
+void CallScriptFunction( IDispatch* script, const wchar_t* name, ScriptCallArgs* args )
+{
+    if( script == _null || name == _null )
+        return;
+    // Held for the whole call: the page function may close the page and with
+    // it whatever else refers to its script.
+    ComPtr<IDispatch> held( script );
+    LPOLESTR names[1] = { const_cast<LPOLESTR>( name ) };
+    DISPID id = DISPID_UNKNOWN;
+    if( FAILED( held->GetIDsOfNames( IID_NULL, names, 1, LOCALE_SYSTEM_DEFAULT, &id ) ) )
+        return;
+
+    ScriptArguments arguments( GetScriptArgumentCount( args ) );
+    if( !arguments.IsValid() )
+        return;
+    if( arguments.GetCount() != 0 )
+    {
+        const ValueNode* nodes = ReadArgumentArray( *args ).mElements;
+        for( u32 i = 0; i < arguments.GetCount(); ++i )
+            ToScriptArgument( nodes[i], &arguments.Get()[i] );
+    }
+
+    DISPPARAMS parameters = {};
+    parameters.rgvarg = arguments.Get();
+    parameters.cArgs = arguments.GetCount();
+    ScopedVariant result;
+    held->Invoke( id, IID_NULL, 0, DISPATCH_METHOD, &parameters, result.Get(), _null, _null );
+
+    if( args != _null )
+        StoreScriptResult( *result.Get(), args->mResult );
+}
+
+void CallPageScript( IOleClientSite* site, const wchar_t* name, ScriptCallArgs* args )
+{
+    ComPtr<IDispatch> script = GetPageScript( site );
+    if( script )
+        CallScriptFunction( script.Get(), name, args );
+}
+
+void CopyPageURL( IOleClientSite* site, wchar_t* buffer, u32 size )
+{
+    if( site == _null || buffer == _null || size == 0 )
+        return;
+    ComPtr<IMoniker> moniker;
+    if( FAILED( site->GetMoniker( OLEGETMONIKER_TEMPFORUSER, OLEWHICHMK_CONTAINER, moniker.Receive() ) ) || !moniker )
+        return;
+    UniqueTaskMemoryText name;
+    if( FAILED( moniker->GetDisplayName( _null, _null, name.Receive() ) ) || !name )
+        return;
+    u32 i = 0;
+    for( ; i + 1 < size && name.Get()[i] != L'\0'; ++i )
+        buffer[i] = name.Get()[i];
+    buffer[i] = L'\0';
+}

@@ -1,0 +1,510 @@
+// The page-script bridge against a test script object that records what it
+// receives and answers with a chosen VARIANT: both conversion tables, the
+// argument order, unknown names, and argument blocks as outside code may
+// build them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ScriptBridge.h"
+
+#include <urlmon.h>
+
+namespace
+{
+constexpr DISPID kFunctionId = 17;
+
+// A page's script object that knows one function name.
+class TestScript final : public IDispatch
+{
+public:
+    explicit TestScript( const wchar_t* known ) : mKnown( known ) { VariantInit( &mAnswer ); }
+    ~TestScript()
+    {
+        VariantClear( &mAnswer );
+        for( VARIANT& received : mReceived )
+            VariantClear( &received );
+    }
+
+    STDMETHOD( QueryInterface )( REFIID iid, void** object ) override
+    {
+        if( IsEqualIID( iid, IID_IUnknown ) || IsEqualIID( iid, IID_IDispatch ) )
+        {
+            *object = static_cast<IDispatch*>( this );
+            AddRef();
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHOD_( ULONG, AddRef )() override { return ++mReferences; }
+    STDMETHOD_( ULONG, Release )() override { return --mReferences; }
+    STDMETHOD( GetTypeInfoCount )( UINT* count ) override
+    {
+        *count = 0;
+        return S_OK;
+    }
+    STDMETHOD( GetTypeInfo )( UINT, LCID, ITypeInfo** ) override { return E_NOTIMPL; }
+    STDMETHOD( GetIDsOfNames )( REFIID iid, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids ) override
+    {
+        mNameLocale = lcid;
+        mNameIidIsNull = IsEqualIID( iid, IID_NULL );
+        mNameCount = count;
+        if( count != 1 || mKnown != names[0] )
+        {
+            ids[0] = DISPID_UNKNOWN;
+            return DISP_E_UNKNOWNNAME;
+        }
+        ids[0] = kFunctionId;
+        return S_OK;
+    }
+    STDMETHOD( Invoke )
+    ( DISPID id, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception,
+      UINT* argumentError ) override
+    {
+        ++mInvokes;
+        mInvokeId = id;
+        mInvokeLocale = lcid;
+        mInvokeFlags = flags;
+        mInvokeIidIsNull = IsEqualIID( iid, IID_NULL );
+        mNamedArguments = params->cNamedArgs;
+        mNoExtras = exception == nullptr && argumentError == nullptr && result != nullptr;
+        for( UINT i = 0; i < params->cArgs; ++i )
+        {
+            VARIANT copy;
+            VariantInit( &copy );
+            VariantCopy( &copy, &params->rgvarg[i] );
+            mReceived.push_back( copy );
+        }
+        if( mFail )
+            return E_FAIL;
+        if( result != nullptr )
+            VariantCopy( result, &mAnswer );
+        return S_OK;
+    }
+
+    std::wstring mKnown;
+    VARIANT mAnswer;
+    bool mFail = false;
+    ULONG mReferences = 1;
+    LCID mNameLocale = 0xFFFF;
+    bool mNameIidIsNull = false;
+    UINT mNameCount = 0;
+    int mInvokes = 0;
+    DISPID mInvokeId = 0;
+    LCID mInvokeLocale = 0xFFFF;
+    WORD mInvokeFlags = 0;
+    bool mInvokeIidIsNull = false;
+    UINT mNamedArguments = 99;
+    bool mNoExtras = false;
+    std::vector<VARIANT> mReceived; // in dispatch order: the last parameter first
+};
+
+ValueNode MakeNode( u32 type, s64 raw )
+{
+    ValueNode node( StringPtr( L"argument" ), type );
+    node.mValue.mRaw = raw;
+    return node;
+}
+
+ValueNode MakeFloat( float value )
+{
+    ValueNode node( StringPtr( L"" ), ValueNode::kFloat );
+    node.mValue.mFloat = value;
+    return node;
+}
+
+ValueNode MakeDouble( double value )
+{
+    ValueNode node( StringPtr( L"" ), ValueNode::kDouble );
+    node.mValue.mDouble = value;
+    return node;
+}
+
+// What one VARIANT holds, as text, so that table rows compare in one line.
+std::wstring Describe( const VARIANT& value )
+{
+    switch( V_VT( &value ) )
+    {
+        case VT_BOOL:
+            return V_BOOL( &value ) == VARIANT_TRUE    ? L"bool:true"
+                   : V_BOOL( &value ) == VARIANT_FALSE ? L"bool:false"
+                                                       : L"bool:?";
+        case VT_INT:
+            return L"int:" + std::to_wstring( V_INT( &value ) );
+        case VT_BSTR:
+            return L"text:" + std::wstring( V_BSTR( &value ) == nullptr ? L"(null)" : V_BSTR( &value ),
+                                            SysStringLen( V_BSTR( &value ) ) );
+        case VT_NULL:
+            return L"null";
+        default:
+            return L"vt:" + std::to_wstring( V_VT( &value ) );
+    }
+}
+
+std::wstring Describe( const ValueNode& node )
+{
+    std::wstring name = node.mName.Str();
+    switch( node.mType )
+    {
+        case ValueNode::kBool:
+            return name + L"bool:" + std::to_wstring( node.mValue.mBool );
+        case ValueNode::kInt:
+            return name + L"int:" + std::to_wstring( node.mValue.mInt );
+        case ValueNode::kText:
+            return name + L"text:" + ( node.mValue.mText == nullptr ? L"(null)" : node.mValue.mText );
+        default:
+            return name + L"type:" + std::to_wstring( node.mType );
+    }
+}
+
+// A block as outside code lays it out, with claims of its own choosing.
+struct RawBlock
+{
+    u32 mSize;
+    u32 mLength;
+    ValueNode* mElements;
+    ValueNode* mResult;
+};
+static_assert( sizeof( RawBlock ) == sizeof( ScriptCallArgs ), "the block's layout" );
+
+ScriptCallArgs* AsBlock( RawBlock& block )
+{
+    return reinterpret_cast<ScriptCallArgs*>( &block );
+}
+
+class ScriptBridgeTest : public ::testing::Test
+{
+protected:
+    TestScript mScript{ L"gameFunction" };
+};
+
+TEST_F( ScriptBridgeTest, ArgumentsArriveConvertedByType )
+{
+    struct Case
+    {
+        ValueNode node;
+        const wchar_t* expected;
+    };
+    ValueNode emptyText( StringPtr( L"" ), ValueNode::kText );
+    ValueNode binary( StringPtr( L"" ), ValueNode::kBinary );
+    binary.SetBinary( "abc", 3 );
+    const Case cases[] = {
+        { MakeNode( ValueNode::kBool, 1 ), L"bool:true" },
+        { MakeNode( ValueNode::kBool, 0x7F ), L"bool:true" },
+        { MakeNode( ValueNode::kBool, 0x100 ), L"bool:false" }, // only the stored byte counts
+        { ValueNode( static_cast<s32>( 7 ) ), L"int:7" },
+        { ValueNode( static_cast<s32>( -7 ) ), L"int:-7" },
+        { MakeNode( 4, 0x100000005LL ), L"int:5" }, // the low 32 bits
+        { MakeNode( 9, -3 ), L"int:-3" },
+        { MakeFloat( 2.9f ), L"int:2" },
+        { MakeFloat( -2.9f ), L"int:-2" },
+        { MakeDouble( 123456.99 ), L"int:123456" },
+        { ValueNode( L"a text" ), L"text:a text" },
+        { emptyText, L"text:" },
+        { binary, L"null" },
+        { MakeNode( 0, 1 ), L"null" },
+        { MakeNode( 1, 1 ), L"null" },
+        { MakeNode( 3, 1 ), L"null" },
+        { MakeNode( 16, 1 ), L"null" },
+        { MakeNode( 128, 1 ), L"null" },
+        { MakeNode( 0x7777, 1 ), L"null" },
+    };
+    for( const Case& c : cases )
+    {
+        VARIANT argument;
+        ToScriptArgument( c.node, &argument );
+        EXPECT_EQ( Describe( argument ), c.expected ) << "type " << c.node.mType;
+        VariantClear( &argument );
+    }
+}
+
+TEST_F( ScriptBridgeTest, PageFunctionReceivesArgumentsLastFirst )
+{
+    ScriptCallArgs args;
+    args.mArguments.Add( ValueNode( true ) );
+    args.mArguments.Add( ValueNode( static_cast<s32>( 7 ) ) );
+    args.mArguments.Add( ValueNode( L"third" ) );
+    CallScriptFunction( &mScript, L"gameFunction", &args );
+
+    ASSERT_EQ( mScript.mInvokes, 1 );
+    ASSERT_EQ( mScript.mReceived.size(), 3u );
+    // The dispatch array holds the arguments in block order; its first
+    // element is the function's last parameter, so f( "third", 7, true ).
+    EXPECT_EQ( Describe( mScript.mReceived[0] ), L"bool:true" );
+    EXPECT_EQ( Describe( mScript.mReceived[1] ), L"int:7" );
+    EXPECT_EQ( Describe( mScript.mReceived[2] ), L"text:third" );
+    EXPECT_EQ( mScript.mInvokeId, kFunctionId );
+    EXPECT_EQ( mScript.mNameLocale, static_cast<LCID>( 0x800 ) );
+    EXPECT_EQ( mScript.mInvokeLocale, 0u );
+    EXPECT_EQ( mScript.mInvokeFlags, DISPATCH_METHOD );
+    EXPECT_TRUE( mScript.mNameIidIsNull );
+    EXPECT_TRUE( mScript.mInvokeIidIsNull );
+    EXPECT_EQ( mScript.mNameCount, 1u );
+    EXPECT_EQ( mScript.mNamedArguments, 0u );
+    EXPECT_TRUE( mScript.mNoExtras );
+    EXPECT_EQ( mScript.mReferences, 1u ) << "the script's reference came back";
+}
+
+TEST_F( ScriptBridgeTest, ResultIsStoredByType )
+{
+    struct Case
+    {
+        VARTYPE type;
+        s64 value;
+        const wchar_t* text;
+        const wchar_t* expected;
+    };
+    const Case cases[] = {
+        { VT_BOOL, VARIANT_TRUE, nullptr, L"bool:1" },
+        { VT_BOOL, 1, nullptr, L"bool:1" },
+        { VT_BOOL, VARIANT_FALSE, nullptr, L"bool:0" },
+        { VT_INT, -5, nullptr, L"int:-5" },
+        { VT_I4, 42, nullptr, L"int:42" },
+        { VT_I8, 0x100000007LL, nullptr, L"int:7" },
+        { VT_I8, -1, nullptr, L"int:-1" },
+        { VT_BSTR, 0, L"answer", L"text:answer" },
+        { VT_BSTR, 0, nullptr, L"text:(null)" }, // a null BSTR gives the empty text
+        { VT_EMPTY, 0, nullptr, L"keeptext:before" },
+        { VT_R8, 0, nullptr, L"keeptext:before" },
+        { VT_NULL, 0, nullptr, L"keeptext:before" },
+        { VT_UI4, 9, nullptr, L"keeptext:before" },
+    };
+    for( const Case& c : cases )
+    {
+        VariantClear( &mScript.mAnswer );
+        V_VT( &mScript.mAnswer ) = c.type;
+        if( c.type == VT_BOOL )
+            V_BOOL( &mScript.mAnswer ) = static_cast<VARIANT_BOOL>( c.value );
+        else if( c.type == VT_INT )
+            V_INT( &mScript.mAnswer ) = static_cast<INT>( c.value );
+        else if( c.type == VT_I4 )
+            V_I4( &mScript.mAnswer ) = static_cast<LONG>( c.value );
+        else if( c.type == VT_I8 )
+            V_I8( &mScript.mAnswer ) = c.value;
+        else if( c.type == VT_R8 )
+            V_R8( &mScript.mAnswer ) = 2.5;
+        else if( c.type == VT_UI4 )
+            V_UI4( &mScript.mAnswer ) = 9;
+        else if( c.type == VT_BSTR )
+            V_BSTR( &mScript.mAnswer ) = c.text == nullptr ? nullptr : SysAllocString( c.text );
+
+        ValueNode result( StringPtr( L"keep" ), ValueNode::kText );
+        result.SetString( StringPtr( L"before" ) );
+        ScriptCallArgs args;
+        args.mResult = &result;
+        CallScriptFunction( &mScript, L"gameFunction", &args );
+        EXPECT_EQ( Describe( result ), c.expected ) << "VARIANT type " << c.type;
+    }
+}
+
+TEST_F( ScriptBridgeTest, TextResultEndsAtItsFirstNullCharacter )
+{
+    V_VT( &mScript.mAnswer ) = VT_BSTR;
+    V_BSTR( &mScript.mAnswer ) = SysAllocStringLen( L"ab\0cd", 5 );
+    ValueNode result;
+    ScriptCallArgs args;
+    args.mResult = &result;
+    CallScriptFunction( &mScript, L"gameFunction", &args );
+    EXPECT_EQ( Describe( result ), L"text:ab" );
+}
+
+TEST_F( ScriptBridgeTest, CallsThatEndBeforeOrWithoutAResult )
+{
+    V_VT( &mScript.mAnswer ) = VT_I4;
+    V_I4( &mScript.mAnswer ) = 5;
+    struct Case
+    {
+        const wchar_t* name;
+        bool withResult;
+        bool fail;
+        int invokes;
+        const wchar_t* result;
+    };
+    const Case cases[] = {
+        { L"undefinedFunction", true, false, 0, L"keepint:1" }, // nothing is called
+        { L"GAMEFUNCTION", true, false, 0, L"keepint:1" },      // names are the script's to match
+        { L"gameFunction", false, false, 1, L"keepint:1" },     // the result is dropped
+        { L"gameFunction", true, true, 1, L"keepint:1" },       // a failing call leaves it
+        { L"gameFunction", true, false, 1, L"int:5" },
+    };
+    for( const Case& c : cases )
+    {
+        mScript.mInvokes = 0;
+        mScript.mFail = c.fail;
+        ValueNode result( StringPtr( L"keep" ), ValueNode::kInt );
+        result.mValue.mInt = 1;
+        ScriptCallArgs args;
+        args.mArguments.Add( ValueNode( L"x" ) );
+        args.mResult = c.withResult ? &result : nullptr;
+        CallScriptFunction( &mScript, c.name, &args );
+        EXPECT_EQ( mScript.mInvokes, c.invokes ) << c.name;
+        EXPECT_EQ( Describe( result ), c.result ) << c.name;
+    }
+    EXPECT_EQ( mScript.mReferences, 1u );
+}
+
+TEST_F( ScriptBridgeTest, OutsideBlocksAreReadOnlyAsFarAsTheyHold )
+{
+    ValueNode nodes[2] = { ValueNode( static_cast<s32>( 1 ) ), ValueNode( static_cast<s32>( 2 ) ) };
+    ValueNode nullText( StringPtr( L"" ), ValueNode::kText );
+    ValueNode strange = MakeNode( 0xDEAD, 1 );
+    ValueNode odd[2] = { nullText, strange };
+    ValueNode result;
+
+    struct Case
+    {
+        const char* what;
+        RawBlock block;
+        bool nullBlock;
+        std::vector<std::wstring> received;
+    };
+    const Case cases[] = {
+        { "null block", {}, true, {} },
+        { "zero arguments", { 0, 0, nullptr, &result }, false, {} },
+        { "capacity but no arguments", { 2, 0, nodes, nullptr }, false, {} },
+        { "length larger than the capacity", { 2, 1000, nodes, nullptr }, false, { L"int:1", L"int:2" } },
+        { "length without storage", { 5, 5, nullptr, nullptr }, false, {} },
+        { "null text pointer and an unknown type", { 2, 2, odd, nullptr }, false, { L"text:", L"null" } },
+    };
+    for( const Case& c : cases )
+    {
+        for( VARIANT& received : mScript.mReceived )
+            VariantClear( &received );
+        mScript.mReceived.clear();
+        mScript.mInvokes = 0;
+        RawBlock block = c.block;
+        CallScriptFunction( &mScript, L"gameFunction", c.nullBlock ? nullptr : AsBlock( block ) );
+        EXPECT_EQ( mScript.mInvokes, 1 ) << c.what;
+        std::vector<std::wstring> received;
+        for( const VARIANT& argument : mScript.mReceived )
+            received.push_back( Describe( argument ) );
+        EXPECT_EQ( received, c.received ) << c.what;
+    }
+}
+
+TEST_F( ScriptBridgeTest, ArgumentCountNeverExceedsWhatTheBlockHolds )
+{
+    ValueNode nodes[3];
+    struct Case
+    {
+        RawBlock block;
+        u32 expected;
+    };
+    const Case cases[] = {
+        { { 3, 3, nodes, nullptr }, 3 },
+        { { 3, 1, nodes, nullptr }, 1 },
+        { { 3, 0xFFFFFFFF, nodes, nullptr }, 3 },
+        { { 0, 3, nodes, nullptr }, 0 },
+        { { 0xFFFFFFFF, 2, nullptr, nullptr }, 0 },
+    };
+    for( const Case& c : cases )
+    {
+        RawBlock block = c.block;
+        EXPECT_EQ( GetScriptArgumentCount( AsBlock( block ) ), c.expected );
+    }
+    EXPECT_EQ( GetScriptArgumentCount( nullptr ), 0u );
+}
+
+// A client site that has a URL moniker for its container and no services.
+class UrlSite final : public IOleClientSite
+{
+public:
+    explicit UrlSite( const wchar_t* url ) : mURL( url == nullptr ? L"" : url ), mHasURL( url != nullptr ) {}
+
+    STDMETHOD( QueryInterface )( REFIID iid, void** object ) override
+    {
+        if( IsEqualIID( iid, IID_IUnknown ) || IsEqualIID( iid, IID_IOleClientSite ) )
+        {
+            *object = static_cast<IOleClientSite*>( this );
+            AddRef();
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHOD_( ULONG, AddRef )() override { return ++mReferences; }
+    STDMETHOD_( ULONG, Release )() override { return --mReferences; }
+    STDMETHOD( SaveObject )() override { return S_OK; }
+    STDMETHOD( GetMoniker )( DWORD assign, DWORD which, IMoniker** moniker ) override
+    {
+        mAssign = assign;
+        mWhich = which;
+        *moniker = nullptr;
+        if( !mHasURL )
+            return E_FAIL;
+        return CreateURLMonikerEx( nullptr, mURL.c_str(), moniker, URL_MK_UNIFORM );
+    }
+    STDMETHOD( GetContainer )( IOleContainer** container ) override
+    {
+        *container = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHOD( ShowObject )() override { return S_OK; }
+    STDMETHOD( OnShowWindow )( BOOL ) override { return S_OK; }
+    STDMETHOD( RequestNewObjectLayout )() override { return E_NOTIMPL; }
+
+    std::wstring mURL;
+    bool mHasURL;
+    ULONG mReferences = 1;
+    DWORD mAssign = 0;
+    DWORD mWhich = 0;
+};
+
+TEST_F( ScriptBridgeTest, PageURLIsCutAtTheSizeLessOne )
+{
+    const wchar_t* url = L"http://127.0.0.1:8080/games/page.html";
+    const std::wstring whole = url;
+    struct Case
+    {
+        u32 size;
+        std::wstring expected;
+    };
+    const Case cases[] = {
+        { 1, L"" },
+        { 5, L"http" },
+        { static_cast<u32>( whole.size() ), whole.substr( 0, whole.size() - 1 ) },
+        { static_cast<u32>( whole.size() + 1 ), whole },
+        { 200, whole },
+    };
+    UrlSite site( url );
+    for( const Case& c : cases )
+    {
+        std::vector<wchar_t> buffer( 256, L'#' );
+        CopyPageURL( &site, buffer.data(), c.size );
+        EXPECT_EQ( std::wstring( buffer.data() ), c.expected ) << "size " << c.size;
+        EXPECT_EQ( buffer[c.size], L'#' ) << "nothing written past the size, size " << c.size;
+    }
+    EXPECT_EQ( site.mAssign, static_cast<DWORD>( OLEGETMONIKER_TEMPFORUSER ) );
+    EXPECT_EQ( site.mWhich, static_cast<DWORD>( OLEWHICHMK_CONTAINER ) );
+    EXPECT_EQ( site.mReferences, 1u );
+}
+
+TEST_F( ScriptBridgeTest, PageURLLeavesTheBufferWithoutSiteMonikerOrSize )
+{
+    UrlSite noMoniker( nullptr );
+    UrlSite withURL( L"http://127.0.0.1/page.html" );
+    struct Case
+    {
+        IOleClientSite* site;
+        u32 size;
+    };
+    const Case cases[] = { { nullptr, 10 }, { &noMoniker, 10 }, { &withURL, 0 } };
+    for( const Case& c : cases )
+    {
+        wchar_t buffer[16] = L"untouched";
+        CopyPageURL( c.site, buffer, c.size );
+        EXPECT_STREQ( buffer, L"untouched" );
+    }
+}
+
+TEST_F( ScriptBridgeTest, SiteWithoutServicesCallsNothing )
+{
+    UrlSite site( L"http://127.0.0.1/page.html" );
+    EXPECT_FALSE( GetPageScript( &site ) );
+    EXPECT_FALSE( GetPageScript( nullptr ) );
+    CallPageScript( &site, L"gameFunction", nullptr );
+    EXPECT_EQ( site.mReferences, 1u );
+}
+} // namespace
