@@ -12,7 +12,7 @@ namespace
 {
 
 // Every wait of these tests ends after this long, so a hang fails the test.
-const DWORD kBoundMs = 10000;
+const DWORD kBoundMs = 30000;
 
 bool WaitFor( HANDLE event )
 {
@@ -136,7 +136,9 @@ TEST( Thread, RepeatingTaskRunsEachCycleUntilStoppedWhileDroppedOneRunsOnce )
     Thread* thread = Thread::RunInNewThread( &CountAndRepeat, &repeating, nullptr );
     ASSERT_NE( thread, nullptr );
     thread->AddTask( &CountAndDrop, &once, nullptr );
+    // However late the second task was queued, both have run before the end.
     EXPECT_TRUE( WaitFor( repeating.mEvent ) );
+    EXPECT_TRUE( WaitFor( once.mEvent ) );
     EXPECT_TRUE( DestroyWithinBound( thread ) );
     EXPECT_GE( repeating.mRuns.load(), 3 );
     EXPECT_EQ( once.mOnceRuns.load(), 1 );

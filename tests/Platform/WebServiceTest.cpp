@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -15,14 +14,15 @@
 #include "Platform/Windows.h"
 #include "WebServiceSeam.h"
 
+#include "../Common/WaitUntil.h"
 #include "../fixtures/HttpTestServer.h"
 
 namespace
 {
 
 constexpr u32 kSynchronous = 10000;
-// Every wait is bounded so that a hang fails the test instead of blocking it.
-constexpr DWORD kWaitMs = 15000;
+// The line of each attempt made on a handle of its own, once the attempt has ended.
+const wchar_t kFinishLine[] = L"[WS] Web download finish : ";
 
 // Collects whole log lines, from any thread, while it lives.
 class LineCapture
@@ -48,32 +48,37 @@ public:
         return lines;
     }
 
+    // Asks worker to stop the moment it logs a line starting with prefix, so
+    // that the stop lands at that point of its work whatever the machine's load.
+    void RequestStopOn( const std::wstring& prefix, Thread* worker )
+    {
+        std::lock_guard<std::mutex> hold( mLock );
+        mStopPrefix = prefix;
+        mStopWorker = worker;
+    }
+
 private:
     static void Receive( const wchar_t* text, void* userData, bool newLine )
     {
         LineCapture* self = static_cast<LineCapture*>( userData );
         std::lock_guard<std::mutex> hold( self->mLock );
         // The time stamp comes as a piece of its own, without a line end.
-        if( newLine )
-            self->mLines.push_back( text );
+        if( !newLine )
+            return;
+        self->mLines.push_back( text );
+        const std::wstring& line = self->mLines.back();
+        // On its own thread Stop only requests the stop.
+        if( self->mStopWorker != _null && self->mStopWorker->mId == GetCurrentThreadId() &&
+            line.compare( 0, self->mStopPrefix.size(), self->mStopPrefix ) == 0 )
+            self->mStopWorker->Stop();
     }
 
     LogConfig mSaved;
     std::mutex mLock;
     std::vector<std::wstring> mLines;
+    std::wstring mStopPrefix;
+    Thread* mStopWorker = _null;
 };
-
-bool WaitFor( const std::function<bool()>& condition, DWORD timeoutMs = kWaitMs )
-{
-    const ULONGLONG end = GetTickCount64() + timeoutMs;
-    while( !condition() )
-    {
-        if( GetTickCount64() > end )
-            return false;
-        Sleep( 10 );
-    }
-    return true;
-}
 
 std::vector<unsigned char> Bytes( const MemoryBuffer& buffer )
 {
@@ -122,12 +127,16 @@ protected:
 
     bool WaitForCompletion()
     {
-        return WaitFor( [this] { return Progress() == 1.0f; } );
+        return WaitUntil( [this] { return Progress() == 1.0f; } );
     }
 
-    bool WaitForRequests( size_t count )
+    // Attempts that have ended, each with its answer handled.
+    size_t EndedAttempts() { return mLog.Lines( kFinishLine ).size(); }
+
+    // The worker has dropped its download task and begun a cycle with nothing to do.
+    bool WaitForIdleWorker()
     {
-        return WaitFor( [this, count] { return mServer.Requests().size() >= count; } );
+        return WaitUntil( [this] { return __atomic_load_n( &mWorker->mIdle, __ATOMIC_SEQ_CST ) == 1; } );
     }
 
     std::vector<std::string> Ranges()
@@ -158,8 +167,8 @@ TEST_F( WebServiceTest, WholeAnswerLandsExactlyAndProgressEndsAtOne )
         EXPECT_EQ( Bytes( mTarget ), HttpTestServer::Pattern( 0, size ) );
         // The cursor stands behind the last byte received.
         EXPECT_EQ( mTarget.GetRemaining(), 0u );
-        // The worker stays idle: no further request.
-        Sleep( 50 );
+        // The worker goes idle without a further request.
+        ASSERT_TRUE( WaitForIdleWorker() );
         EXPECT_EQ( mServer.Requests().size(), 1u );
         Stop( mWorker );
     }
@@ -218,7 +227,7 @@ TEST_F( WebServiceTest, StalledAnswerIsGivenUpAndResumed )
 {
     // libcurl gives up after 10 seconds below 1 byte per second.
     Start( "/file/40000?stallfirst=15000" );
-    ASSERT_TRUE( WaitFor( [this] { return Progress() == 1.0f; }, 30000 ) );
+    ASSERT_TRUE( WaitForCompletion() );
     EXPECT_EQ( Bytes( mTarget ), HttpTestServer::Pattern( 0, 40000 ) );
     const std::vector<std::string> expected = { "", "bytes=15000-" };
     EXPECT_EQ( Ranges(), expected );
@@ -227,8 +236,9 @@ TEST_F( WebServiceTest, StalledAnswerIsGivenUpAndResumed )
 TEST_F( WebServiceTest, ErrorAnswerRepeatsWithProgressZeroAndTargetEmpty )
 {
     Start( "/status/404?size=500" );
-    ASSERT_TRUE( WaitForRequests( 2 ) );
-    EXPECT_EQ( Progress(), 0.0f );
+    // While an error body arrives the progress may show just below 1.0; each
+    // attempt that has ended sets it back to 0.0.
+    EXPECT_TRUE( WaitUntil( [this] { return EndedAttempts() >= 2 && Progress() == 0.0f; } ) );
     EXPECT_LE( Stop( mWorker ), 3000u );
     EXPECT_EQ( mTarget.GetSize(), 0u );
     for( const LoggedRequest& request : mServer.Requests() )
@@ -238,7 +248,9 @@ TEST_F( WebServiceTest, ErrorAnswerRepeatsWithProgressZeroAndTargetEmpty )
 TEST_F( WebServiceTest, StopDuringTransferEndsSoonKeepingTheBytesReceived )
 {
     Start( "/file/50000?stall=20000" );
-    ASSERT_TRUE( WaitFor( [this] { return Progress() > 0.0f; } ) );
+    // Every byte before the stall has arrived.
+    const float stalledAt = 20000.0f / 50000.0f;
+    ASSERT_TRUE( WaitUntil( [this, stalledAt] { return Progress() >= stalledAt; } ) );
     EXPECT_LT( Progress(), 1.0f );
     const ULONGLONG elapsed = Stop( mWorker );
     // Up to a second for the transfer to notice, then the one-second pause.
@@ -256,8 +268,9 @@ TEST_F( WebServiceTest, StopDuringTransferEndsSoonKeepingTheBytesReceived )
 TEST_F( WebServiceTest, StopDuringThePauseEndsAfterThePauseWithoutAbortLine )
 {
     Start( "/status/500" );
-    ASSERT_TRUE( WaitForRequests( 1 ) );
-    Sleep( 100 );
+    // The stop comes as an attempt ends, just before the pause that follows it.
+    mLog.RequestStopOn( kFinishLine, mWorker.get() );
+    ASSERT_TRUE( WaitUntil( [this] { return mWorker->IsStopRequested(); } ) );
     EXPECT_LE( Stop( mWorker ), 2500u );
     EXPECT_TRUE( mLog.Lines( L"[WS] Web download aborted" ).empty() );
 }
@@ -339,13 +352,14 @@ TEST_F( WebServiceTest, AnswerPastTheSizeLimitFailsKeepingWhatCameBefore )
     Start( "/file/60000?cutfirst=15000" );
     // The second attempt would carry the target past the limit: it fails, and
     // so does every later one, each asking from the bytes held.
-    ASSERT_TRUE( WaitForRequests( 3 ) );
+    ASSERT_TRUE( WaitUntil( [this] { return EndedAttempts() >= 2; } ) );
     Stop( mWorker );
     EXPECT_LT( Progress(), 1.0f );
     ASSERT_GE( mTarget.GetSize(), 15000u );
     ASSERT_LE( mTarget.GetSize(), 20000u );
     EXPECT_EQ( Bytes( mTarget ), HttpTestServer::Pattern( 0, mTarget.GetSize() ) );
     const std::vector<std::string> ranges = Ranges();
+    ASSERT_GE( ranges.size(), 2u );
     EXPECT_EQ( ranges[1], "bytes=15000-" );
 }
 
