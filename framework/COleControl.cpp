@@ -1,6 +1,7 @@
 #include "framework/COleControl.h"
 
 #include "framework/COleControlModule.h"
+#include "framework/ExceptionBarrier.h"
 #include "framework/Registration.h"
 
 namespace
@@ -198,12 +199,24 @@ HRESULT COleControl::OnActivateInPlace( BOOL bUIActivate, LPMSG )
         mInPlaceSite = site;
         // Set before the window exists, so that a call from OnCreate only adds UI activation.
         mInPlaceActive = TRUE;
-        site->OnInPlaceActivate();
+        result = site->OnInPlaceActivate();
+        if( FAILED( result ) )
+        {
+            // The site refused: it is not told of a deactivation.
+            mInPlaceActive = FALSE;
+            mInPlaceSite.Reset();
+            return result;
+        }
         HWND parent = _null;
         RECT posRect = {}, clipRect = {};
         OLEINPLACEFRAMEINFO frameInfo = {};
         frameInfo.cb = sizeof frameInfo;
-        site->GetWindow( &parent );
+        result = site->GetWindow( &parent );
+        if( FAILED( result ) )
+        {
+            InPlaceDeactivate();
+            return result;
+        }
         if( FAILED( site->GetWindowContext( mInPlaceFrame.Receive(), mInPlaceDocument.Receive(), &posRect, &clipRect,
                                             &frameInfo ) ) )
         {
@@ -215,8 +228,9 @@ HRESULT COleControl::OnActivateInPlace( BOOL bUIActivate, LPMSG )
         {
             if( !CreateControlWindow( parent, posRect, clipRect ) )
             {
+                result = LastErrorResult();
                 InPlaceDeactivate();
-                return E_FAIL;
+                return result;
             }
         }
         else
@@ -230,17 +244,28 @@ HRESULT COleControl::OnActivateInPlace( BOOL bUIActivate, LPMSG )
     if( bUIActivate && !mUIActive && mInPlaceSite )
     {
         mUIActive = TRUE;
-        mInPlaceSite->OnUIActivate();
+        HRESULT result = mInPlaceSite->OnUIActivate();
+        if( FAILED( result ) )
+        {
+            mUIActive = FALSE;
+            return result;
+        }
+        // The control has no toolbars: it asks the frame and the document for no border space.
         IOleInPlaceActiveObject* active = this;
         if( mInPlaceFrame )
         {
             mInPlaceFrame->SetActiveObject( active, _null );
-            mInPlaceFrame->SetBorderSpace( _null );
+            result = mInPlaceFrame->SetBorderSpace( _null );
         }
-        if( mInPlaceDocument )
+        if( SUCCEEDED( result ) && mInPlaceDocument )
         {
             mInPlaceDocument->SetActiveObject( active, _null );
-            mInPlaceDocument->SetBorderSpace( _null );
+            result = mInPlaceDocument->SetBorderSpace( _null );
+        }
+        if( FAILED( result ) )
+        {
+            UIDeactivate();
+            return result;
         }
         if( m_hWnd != _null && GetFocus() != m_hWnd && !IsChild( m_hWnd, GetFocus() ) )
             SetFocus( m_hWnd );
@@ -308,7 +333,18 @@ LRESULT CALLBACK COleControl::ControlWindowProc( HWND window, UINT message, WPAR
             control->m_hWnd = _null;
         return DefWindowProcW( window, message, wParam, lParam );
     }
-    return control->WindowProc( message, wParam, lParam );
+    // A handler's exception must not unwind through the system's frames: the
+    // message then answers 0, and WM_CREATE -1, so that no window is made.
+    LRESULT answer = 0;
+    HRESULT result = ExceptionBarrier(
+        [&]
+        {
+            answer = control->WindowProc( message, wParam, lParam );
+            return S_OK;
+        } );
+    if( FAILED( result ) )
+        answer = message == WM_CREATE ? -1 : 0;
+    return answer;
 }
 
 LRESULT COleControl::WindowProc( UINT message, WPARAM wParam, LPARAM lParam )
@@ -395,8 +431,12 @@ HRESULT COleControl::Exchange( CPropExchange& exchange )
 {
     if( FAILED( exchange.GetStatus() ) )
         return exchange.GetStatus();
-    DoPropExchange( &exchange );
-    return exchange.Finish();
+    return ExceptionBarrier(
+        [&]
+        {
+            DoPropExchange( &exchange );
+            return exchange.Finish();
+        } );
 }
 
 // --- IUnknown.
@@ -437,8 +477,12 @@ STDMETHODIMP COleControl::SetHostNames( LPCOLESTR, LPCOLESTR )
 STDMETHODIMP COleControl::Close( DWORD dwSaveOption )
 {
     ReferenceGuard guard( this );
-    OnClose( dwSaveOption );
-    return S_OK;
+    return ExceptionBarrier(
+        [&]
+        {
+            OnClose( dwSaveOption );
+            return S_OK;
+        } );
 }
 
 STDMETHODIMP COleControl::SetMoniker( DWORD, IMoniker* )
@@ -468,6 +512,11 @@ STDMETHODIMP COleControl::GetClipboardData( DWORD, IDataObject** data )
 STDMETHODIMP COleControl::DoVerb( LONG verb, LPMSG msg, IOleClientSite*, LONG, HWND parent, LPCRECT posRect )
 {
     ReferenceGuard guard( this );
+    return ExceptionBarrier( [&] { return RunVerb( verb, msg, parent, posRect ); } );
+}
+
+HRESULT COleControl::RunVerb( LONG verb, LPMSG msg, HWND parent, LPCRECT posRect )
+{
     switch( verb )
     {
         case OLEIVERB_PRIMARY:
@@ -529,23 +578,20 @@ STDMETHODIMP COleControl::GetUserType( DWORD formOfType, LPOLESTR* userType )
     if( userType == _null )
         return E_POINTER;
     *userType = _null;
-    UINT id = GetUserTypeNameID();
-    if( id != 0 )
-    {
-        std::wstring text = AfxLoadString( id );
-        if( !text.empty() )
+    return ExceptionBarrier(
+        [&]
         {
-            size_t bytes = ( text.size() + 1 ) * sizeof( wchar_t );
-            *userType = static_cast<LPOLESTR>( CoTaskMemAlloc( bytes ) );
-            if( *userType == _null )
-                return E_OUTOFMEMORY;
-            memcpy( *userType, text.c_str(), bytes );
-            return S_OK;
-        }
-    }
-    CLSID clsid;
-    HRESULT result = GetClassID( &clsid );
-    return FAILED( result ) ? result : OleRegGetUserType( clsid, formOfType, userType );
+            UINT id = GetUserTypeNameID();
+            std::wstring text = id != 0 ? AfxLoadString( id ) : std::wstring();
+            if( !text.empty() )
+            {
+                *userType = AfxAllocTaskString( text );
+                return *userType != _null ? S_OK : E_OUTOFMEMORY;
+            }
+            CLSID clsid;
+            HRESULT result = GetClassID( &clsid );
+            return FAILED( result ) ? result : OleRegGetUserType( clsid, formOfType, userType );
+        } );
 }
 
 STDMETHODIMP COleControl::SetExtent( DWORD drawAspect, SIZEL* size )
@@ -684,7 +730,7 @@ STDMETHODIMP COleControl::TranslateAccelerator( LPMSG msg )
 {
     if( msg == _null )
         return E_POINTER;
-    return PreTranslateMessage( msg ) ? S_OK : S_FALSE;
+    return ExceptionBarrier( [&] { return PreTranslateMessage( msg ) ? S_OK : S_FALSE; } );
 }
 
 STDMETHODIMP COleControl::OnFrameWindowActivate( BOOL )
@@ -814,8 +860,12 @@ STDMETHODIMP COleControl::Draw( DWORD drawAspect, LONG, void*, DVTARGETDEVICE*, 
     if( drawDC == _null || bounds == _null )
         return E_INVALIDARG;
     RECT rect = { bounds->left, bounds->top, bounds->right, bounds->bottom };
-    OnDraw( drawDC, rect, rect );
-    return S_OK;
+    return ExceptionBarrier(
+        [&]
+        {
+            OnDraw( drawDC, rect, rect );
+            return S_OK;
+        } );
 }
 
 STDMETHODIMP COleControl::GetColorSet( DWORD, LONG, void*, DVTARGETDEVICE*, HDC, LOGPALETTE** colorSet )

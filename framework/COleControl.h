@@ -276,6 +276,8 @@ private:
     BOOL CreateControlWindow( HWND parent, const RECT& posRect, const RECT& clipRect );
     void DestroyControlWindow();
     HRESULT GetTypeInfoOfGuid( LCID lcid, REFGUID guid, ITypeInfo** typeInfo );
+    // The work of DoVerb.
+    HRESULT RunVerb( LONG verb, LPMSG msg, HWND parent, LPCRECT posRect );
     HRESULT Exchange( CPropExchange& exchange );
 
     ComPtr<IOleClientSite> mClientSite;

@@ -1,6 +1,7 @@
 #include "framework/COleObjectFactory.h"
 
 #include "framework/COleControlModule.h"
+#include "framework/ExceptionBarrier.h"
 
 COleObjectFactory* COleObjectFactory::sFirstFactory = _null;
 
@@ -110,9 +111,16 @@ STDMETHODIMP COleObjectFactory::CreateInstance( IUnknown* outer, REFIID iid, voi
         return CLASS_E_NOAGGREGATION;
     if( mRuntimeClass == _null )
         return E_UNEXPECTED;
-    CCmdTarget* target = mRuntimeClass->CreateObject();
-    if( target == _null )
-        return E_OUTOFMEMORY;
+    // The object's constructor may throw; the allocation itself does not.
+    CCmdTarget* target = _null;
+    HRESULT made = ExceptionBarrier(
+        [&]
+        {
+            target = mRuntimeClass->CreateObject();
+            return target != _null ? S_OK : E_OUTOFMEMORY;
+        } );
+    if( FAILED( made ) )
+        return made;
     HRESULT result = target->ExternalQueryInterface( &iid, object );
     if( FAILED( result ) )
     {

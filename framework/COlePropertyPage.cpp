@@ -1,9 +1,8 @@
 #include "framework/COlePropertyPage.h"
 
 #include "framework/COleControlModule.h"
+#include "framework/ExceptionBarrier.h"
 #include "framework/Registration.h"
-
-#include <cstring>
 
 namespace
 {
@@ -91,12 +90,16 @@ STDMETHODIMP COlePropertyPage::Activate( HWND parent, LPCRECT rect, BOOL )
         m_hWnd = CreateWindowExW( WS_EX_CONTROLPARENT, L"STATIC", L"", WS_CHILD, 0, 0, 0, 0, parent, _null, instance,
                                   _null );
     if( m_hWnd == _null )
-        return E_OUTOFMEMORY;
+        return LastErrorResult();
     Move( rect );
-    CDataExchange exchange( m_hWnd, FALSE );
-    DoDataExchange( &exchange );
-    mInitialized = TRUE;
-    return S_OK;
+    return ExceptionBarrier(
+        [&]
+        {
+            CDataExchange exchange( m_hWnd, FALSE );
+            DoDataExchange( &exchange );
+            mInitialized = TRUE;
+            return S_OK;
+        } );
 }
 
 STDMETHODIMP COlePropertyPage::Deactivate()
@@ -114,12 +117,15 @@ STDMETHODIMP COlePropertyPage::GetPageInfo( PROPPAGEINFO* info )
 {
     if( info == _null )
         return E_POINTER;
-    std::wstring caption = AfxLoadString( mCaptionID );
-    size_t bytes = ( caption.size() + 1 ) * sizeof( wchar_t );
-    LPOLESTR title = static_cast<LPOLESTR>( CoTaskMemAlloc( bytes ) );
-    if( title == _null )
-        return E_OUTOFMEMORY;
-    memcpy( title, caption.c_str(), bytes );
+    LPOLESTR title = _null;
+    HRESULT result = ExceptionBarrier(
+        [&]
+        {
+            title = AfxAllocTaskString( AfxLoadString( mCaptionID ) );
+            return title != _null ? S_OK : E_OUTOFMEMORY;
+        } );
+    if( FAILED( result ) )
+        return result;
     info->cb = sizeof *info;
     info->pszTitle = title;
     info->size.cx = kDefaultPageWidth;
@@ -135,22 +141,21 @@ STDMETHODIMP COlePropertyPage::SetObjects( ULONG count, IUnknown** objects )
     if( count > 0 && objects == _null )
         return E_POINTER;
     ReleaseObjects();
-    try
-    {
-        for( ULONG index = 0; index < count; ++index )
+    HRESULT result = ExceptionBarrier(
+        [&]
         {
-            if( objects[index] == _null )
-                continue;
-            mObjects.emplace_back( objects[index] );
-            mObjectArray.push_back( objects[index] );
-        }
-    }
-    catch( const std::bad_alloc& )
-    {
+            for( ULONG index = 0; index < count; ++index )
+            {
+                if( objects[index] == _null )
+                    continue;
+                mObjects.emplace_back( objects[index] );
+                mObjectArray.push_back( objects[index] );
+            }
+            return S_OK;
+        } );
+    if( FAILED( result ) )
         ReleaseObjects();
-        return E_OUTOFMEMORY;
-    }
-    return S_OK;
+    return result;
 }
 
 STDMETHODIMP COlePropertyPage::Show( UINT command )
@@ -178,10 +183,14 @@ STDMETHODIMP COlePropertyPage::IsPageDirty()
 
 STDMETHODIMP COlePropertyPage::Apply()
 {
-    CDataExchange exchange( m_hWnd, TRUE );
-    DoDataExchange( &exchange );
-    mDirty = FALSE;
-    return S_OK;
+    return ExceptionBarrier(
+        [&]
+        {
+            CDataExchange exchange( m_hWnd, TRUE );
+            DoDataExchange( &exchange );
+            mDirty = FALSE;
+            return S_OK;
+        } );
 }
 
 STDMETHODIMP COlePropertyPage::Help( LPCOLESTR )

@@ -5,6 +5,7 @@
 #include "Platform/UniqueHandle.h"
 
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 #include <vector>
 
@@ -85,6 +86,15 @@ std::wstring AfxLoadString( UINT id )
     if( length <= 0 || text == _null )
         return std::wstring();
     return std::wstring( text, static_cast<size_t>( length ) );
+}
+
+LPOLESTR AfxAllocTaskString( const std::wstring& text )
+{
+    size_t bytes = ( text.size() + 1 ) * sizeof( wchar_t );
+    LPOLESTR copy = static_cast<LPOLESTR>( CoTaskMemAlloc( bytes ) );
+    if( copy != _null )
+        memcpy( copy, text.c_str(), bytes );
+    return copy;
 }
 
 BOOL AfxOleRegisterControlClass( HINSTANCE instance, REFCLSID clsid, LPCWSTR progID, UINT idTypeName, UINT idBitmap,

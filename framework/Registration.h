@@ -50,3 +50,8 @@ BOOL AfxOleUnregisterTypeLib( REFGUID libraryID, WORD versionMajor, WORD version
 
 // The text of a string resource of the module, or an empty text.
 std::wstring AfxLoadString( UINT id );
+
+// A copy of text, ended by a null character, in memory from CoTaskMemAlloc
+// (for an out-parameter that the caller frees with CoTaskMemFree), or null
+// when memory runs out.
+LPOLESTR AfxAllocTaskString( const std::wstring& text );

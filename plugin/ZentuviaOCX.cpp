@@ -5,6 +5,7 @@
 #include "Platform/UniqueHandle.h"
 #include "framework/COleObjectFactory.h"
 #include "framework/ComPtr.h"
+#include "framework/ExceptionBarrier.h"
 #include "framework/Registration.h"
 
 #include <cwchar>
@@ -90,10 +91,10 @@ HRESULT UnRegisterCLSIDInCategory( REFCLSID clsid, REFCATID catid )
     return result;
 }
 
-STDAPI DllRegisterServer()
+namespace
 {
-    AFX_MANAGE_STATE( AfxGetStaticModuleState() );
-
+HRESULT RegisterServer()
+{
     if( !AfxOleRegisterTypeLib( AfxGetInstanceHandle(), kZentuviaOCXLibId ) )
         return SELFREG_E_TYPELIB;
     if( !COleObjectFactory::UpdateRegistryAll( TRUE ) )
@@ -111,10 +112,8 @@ STDAPI DllRegisterServer()
     return S_OK;
 }
 
-STDAPI DllUnregisterServer()
+HRESULT UnregisterServer()
 {
-    AFX_MANAGE_STATE( AfxGetStaticModuleState() );
-
     if( !AfxOleUnregisterTypeLib( kZentuviaOCXLibId, kZentuviaOCXLibMajor, kZentuviaOCXLibMinor ) )
         return SELFREG_E_TYPELIB;
     if( !COleObjectFactory::UpdateRegistryAll( FALSE ) )
@@ -128,4 +127,17 @@ STDAPI DllUnregisterServer()
             return result;
     }
     return S_OK;
+}
+} // namespace
+
+STDAPI DllRegisterServer()
+{
+    AFX_MANAGE_STATE( AfxGetStaticModuleState() );
+    return ExceptionBarrier( &RegisterServer );
+}
+
+STDAPI DllUnregisterServer()
+{
+    AFX_MANAGE_STATE( AfxGetStaticModuleState() );
+    return ExceptionBarrier( &UnregisterServer );
 }

@@ -24,8 +24,8 @@ protected:
 
 TEST_F( COleControlTest, EveryInterfaceSharesOneIdentityAndCount )
 {
-    IUnknown* control = Create<IUnknown>( IID_IUnknown );
-    ASSERT_NE( _null, control );
+    ComPtr<IUnknown> control = Create<IUnknown>( IID_IUnknown );
+    ASSERT_NE( _null, control.Get() );
     const IID* interfaces[] = { &IID_IOleObject,
                                 &IID_IOleInPlaceObject,
                                 &IID_IOleInPlaceActiveObject,
@@ -44,20 +44,18 @@ TEST_F( COleControlTest, EveryInterfaceSharesOneIdentityAndCount )
                                 &kTestDispatchID };
     for( const IID* iid : interfaces )
     {
-        IUnknown* part = _null;
-        ASSERT_EQ( S_OK, control->QueryInterface( *iid, reinterpret_cast<void**>( &part ) ) );
-        IUnknown* identity = _null;
-        ASSERT_EQ( S_OK, part->QueryInterface( IID_IUnknown, reinterpret_cast<void**>( &identity ) ) );
-        EXPECT_EQ( control, identity );
+        ComPtr<IUnknown> part;
+        ASSERT_EQ( S_OK, control->QueryInterface( *iid, part.ReceiveVoid() ) );
+        ComPtr<IUnknown> identity;
+        ASSERT_EQ( S_OK, part->QueryInterface( IID_IUnknown, identity.ReceiveVoid() ) );
+        EXPECT_EQ( control.Get(), identity.Get() );
         EXPECT_EQ( 3u, CountOf( part ) );
-        identity->Release();
-        part->Release();
     }
     IUnknown* missing = reinterpret_cast<IUnknown*>( 1 );
     EXPECT_EQ( E_NOINTERFACE, control->QueryInterface( IID_IOleLink, reinterpret_cast<void**>( &missing ) ) );
     EXPECT_EQ( _null, missing );
     EXPECT_EQ( 1, State()->mLiveControls );
-    EXPECT_EQ( 0u, control->Release() );
+    EXPECT_EQ( 0u, ReleaseHeld( control ) );
     EXPECT_EQ( 0, State()->mLiveControls );
 }
 
@@ -129,29 +127,36 @@ TEST_F( COleControlTest, FailedWindowCreationFailsActivationWithoutLeaks )
 
 TEST_F( COleControlTest, DispatchAndClassInfoComeFromTheTypeLibrary )
 {
-    IDispatch* dispatch = Create<IDispatch>( IID_IDispatch );
-    ASSERT_NE( _null, dispatch );
+    ComPtr<IDispatch> dispatch = Create<IDispatch>( IID_IDispatch );
+    ASSERT_NE( _null, dispatch.Get() );
     UINT count = 0;
     EXPECT_EQ( S_OK, dispatch->GetTypeInfoCount( &count ) );
     EXPECT_EQ( 1u, count );
-    ITypeInfo* typeInfo = _null;
-    ASSERT_EQ( S_OK, dispatch->GetTypeInfo( 0, 0, &typeInfo ) );
-    TYPEATTR* attributes = _null;
-    ASSERT_EQ( S_OK, typeInfo->GetTypeAttr( &attributes ) );
-    EXPECT_TRUE( IsEqualGUID( kTestDispatchID, attributes->guid ) );
-    EXPECT_EQ( TKIND_DISPATCH, attributes->typekind );
-    typeInfo->ReleaseTypeAttr( attributes );
-    typeInfo->Release();
-
-    IProvideClassInfo* classInfo = _null;
-    ASSERT_EQ( S_OK, dispatch->QueryInterface( IID_IProvideClassInfo, reinterpret_cast<void**>( &classInfo ) ) );
-    ASSERT_EQ( S_OK, classInfo->GetClassInfo( &typeInfo ) );
-    ASSERT_EQ( S_OK, typeInfo->GetTypeAttr( &attributes ) );
-    EXPECT_TRUE( IsEqualGUID( kTestControlID, attributes->guid ) );
-    EXPECT_EQ( TKIND_COCLASS, attributes->typekind );
-    typeInfo->ReleaseTypeAttr( attributes );
-    typeInfo->Release();
-    classInfo->Release();
+    struct Case
+    {
+        GUID expected;
+        TYPEKIND kind;
+    };
+    const Case cases[] = { { kTestDispatchID, TKIND_DISPATCH }, { kTestControlID, TKIND_COCLASS } };
+    for( const Case& c : cases )
+    {
+        ComPtr<ITypeInfo> typeInfo;
+        if( c.kind == TKIND_DISPATCH )
+        {
+            ASSERT_EQ( S_OK, dispatch->GetTypeInfo( 0, 0, typeInfo.Receive() ) );
+        }
+        else
+        {
+            ComPtr<IProvideClassInfo> classInfo;
+            ASSERT_EQ( S_OK, dispatch.As( IID_IProvideClassInfo, &classInfo ) );
+            ASSERT_EQ( S_OK, classInfo->GetClassInfo( typeInfo.Receive() ) );
+        }
+        TYPEATTR* attributes = _null;
+        ASSERT_EQ( S_OK, typeInfo->GetTypeAttr( &attributes ) );
+        EXPECT_TRUE( IsEqualGUID( c.expected, attributes->guid ) );
+        EXPECT_EQ( c.kind, attributes->typekind );
+        typeInfo->ReleaseTypeAttr( attributes );
+    }
 
     LPOLESTR name = const_cast<LPOLESTR>( L"anything" );
     DISPID id = 0;
@@ -159,13 +164,13 @@ TEST_F( COleControlTest, DispatchAndClassInfoComeFromTheTypeLibrary )
     EXPECT_EQ( DISPID_UNKNOWN, id );
     DISPPARAMS none = { _null, _null, 0, 0 };
     EXPECT_EQ( DISP_E_MEMBERNOTFOUND, dispatch->Invoke( 1, IID_NULL, 0, DISPATCH_METHOD, &none, _null, _null, _null ) );
-    EXPECT_EQ( 0u, dispatch->Release() );
+    EXPECT_EQ( 0u, ReleaseHeld( dispatch ) );
 }
 
 TEST_F( COleControlTest, ObjectAnswersTypeNameStatusAndPages )
 {
-    IOleObject* control = Create<IOleObject>( IID_IOleObject );
-    ASSERT_NE( _null, control );
+    ComPtr<IOleObject> control = Create<IOleObject>( IID_IOleObject );
+    ASSERT_NE( _null, control.Get() );
     DWORD status = 0;
     EXPECT_EQ( S_OK, control->GetMiscStatus( DVASPECT_CONTENT, &status ) );
     EXPECT_EQ( kTestControlMiscStatus, status );
@@ -174,20 +179,128 @@ TEST_F( COleControlTest, ObjectAnswersTypeNameStatusAndPages )
     EXPECT_STREQ( L"Framework Test Control", typeName );
     CoTaskMemFree( typeName );
 
-    ISpecifyPropertyPages* specify = _null;
-    ASSERT_EQ( S_OK, control->QueryInterface( IID_ISpecifyPropertyPages, reinterpret_cast<void**>( &specify ) ) );
+    ComPtr<ISpecifyPropertyPages> specify;
+    ASSERT_EQ( S_OK, control.As( IID_ISpecifyPropertyPages, &specify ) );
     CAUUID pages = { 0, _null };
     ASSERT_EQ( S_OK, specify->GetPages( &pages ) );
-    ASSERT_EQ( 1u, pages.cElems );
-    EXPECT_TRUE( IsEqualGUID( kTestPageID, pages.pElems[0] ) );
+    EXPECT_EQ( 1u, pages.cElems );
+    EXPECT_TRUE( pages.cElems == 1 && IsEqualGUID( kTestPageID, pages.pElems[0] ) );
     CoTaskMemFree( pages.pElems );
-    specify->Release();
+    specify.Reset();
 
-    IConnectionPointContainer* points = _null;
-    ASSERT_EQ( S_OK, control->QueryInterface( IID_IConnectionPointContainer, reinterpret_cast<void**>( &points ) ) );
+    ComPtr<IConnectionPointContainer> points;
+    ASSERT_EQ( S_OK, control.As( IID_IConnectionPointContainer, &points ) );
     IConnectionPoint* point = _null;
     EXPECT_EQ( CONNECT_E_NOCONNECTION, points->FindConnectionPoint( kTestEventsID, &point ) );
-    points->Release();
-    EXPECT_EQ( 0u, control->Release() );
+    points.Reset();
+    EXPECT_EQ( 0u, ReleaseHeld( control ) );
+}
+
+TEST_F( COleControlTest, AnExceptionInOnCreateFailsActivationWithoutLeaks )
+{
+    for( TestThrow thrown : { TestThrow::OutOfMemory, TestThrow::Other } )
+    {
+        TestControlState* state = State();
+        state->mThrowInCreate = thrown;
+        LONG creates = state->mCreateCalls;
+        PageHost host;
+        std::wstring error;
+        EXPECT_FALSE( host.Open( TestPage(), L"http://127.0.0.1/page.html", error ) );
+        EXPECT_EQ( 0u, error.find( L"activating the control failed" ) ) << std::string( error.begin(), error.end() );
+        EXPECT_EQ( creates + 1, state->mCreateCalls );
+        EXPECT_FALSE( host.GetSite()->IsInPlaceActive() );
+        std::wstring report;
+        EXPECT_TRUE( host.Close( report ) ) << std::string( report.begin(), report.end() );
+        EXPECT_EQ( 0, state->mLiveControls );
+    }
+}
+
+// A site or frame that refuses one step of activation with kRefusal.
+const HRESULT kRefusal = E_ACCESSDENIED;
+
+enum class Refused
+{
+    GetWindow,
+    InPlaceActivate,
+    BorderSpace,
+};
+
+class RefusingFrame : public PageFrame
+{
+public:
+    RefusingFrame( HWND window, bool refuse ) : PageFrame( window ), mRefuse( refuse ) {}
+    STDMETHODIMP SetBorderSpace( LPCBORDERWIDTHS widths ) override
+    {
+        return mRefuse ? kRefusal : PageFrame::SetBorderSpace( widths );
+    }
+
+private:
+    bool mRefuse;
+};
+
+class RefusingSite : public PageSite
+{
+public:
+    RefusingSite( HWND window, const RECT& position, PageFrame* frame, Refused step )
+        : PageSite( window, position, L"", frame ), mStep( step )
+    {
+    }
+    STDMETHODIMP GetWindow( HWND* window ) override
+    {
+        return mStep == Refused::GetWindow ? kRefusal : PageSite::GetWindow( window );
+    }
+    STDMETHODIMP OnInPlaceActivate() override
+    {
+        return mStep == Refused::InPlaceActivate ? kRefusal : PageSite::OnInPlaceActivate();
+    }
+
+private:
+    Refused mStep;
+};
+
+TEST_F( COleControlTest, ARefusedActivationStepStopsActivationAndGivesEverythingBack )
+{
+    struct Case
+    {
+        Refused step;
+        LONG verb;
+        HRESULT expected;
+        bool window;
+        bool inPlaceActive;
+    };
+    const Case cases[] = {
+        { Refused::GetWindow, OLEIVERB_INPLACEACTIVATE, kRefusal, false, false },
+        { Refused::InPlaceActivate, OLEIVERB_INPLACEACTIVATE, kRefusal, false, false },
+        // In place the control still is; only its UI activation is refused.
+        { Refused::BorderSpace, OLEIVERB_UIACTIVATE, kRefusal, true, true },
+    };
+    HWND page = CreateWindowExW( 0, L"STATIC", L"page", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 200, 150, _null,
+                                 _null, _null, _null );
+    ASSERT_NE( _null, page );
+    RECT position = { 0, 0, 160, 120 };
+    for( const Case& c : cases )
+    {
+        TestControlState* state = State();
+        LONG creates = state->mCreateCalls;
+        ComPtr<PageFrame> frame;
+        frame.Attach( new RefusingFrame( page, c.step == Refused::BorderSpace ) );
+        ComPtr<PageSite> site;
+        site.Attach( new RefusingSite( page, position, frame.Get(), c.step ) );
+        ComPtr<IOleObject> control = Create<IOleObject>( IID_IOleObject );
+        ASSERT_NE( _null, control.Get() );
+        EXPECT_EQ( S_OK, control->SetClientSite( site.Get() ) );
+        EXPECT_EQ( c.expected, control->DoVerb( c.verb, _null, site.Get(), 0, page, &position ) );
+        EXPECT_EQ( c.window ? creates + 1 : creates, state->mCreateCalls );
+        EXPECT_EQ( c.inPlaceActive, site->IsInPlaceActive() );
+        EXPECT_FALSE( site->IsUIActive() );
+        EXPECT_EQ( _null, frame->GetActiveObject() );
+
+        EXPECT_EQ( S_OK, control->Close( OLECLOSE_NOSAVE ) );
+        EXPECT_EQ( S_OK, control->SetClientSite( _null ) );
+        EXPECT_EQ( 0u, ReleaseHeld( control ) );
+        EXPECT_EQ( 1u, site->GetReferenceCount() );
+        EXPECT_EQ( 2u, frame->GetReferenceCount() );
+    }
+    DestroyWindow( page );
 }
 } // namespace

@@ -32,13 +32,12 @@ TEST_F( COleObjectFactoryTest, FindsOnlyTheModulesClasses )
                            { &CLSID_NULL, CLASS_E_CLASSNOTAVAILABLE } };
     for( const Case& c : cases )
     {
-        IClassFactory* factory = reinterpret_cast<IClassFactory*>( 1 );
-        EXPECT_EQ( c.expected, getClassObject( *c.clsid, IID_IClassFactory, reinterpret_cast<void**>( &factory ) ) );
-        if( SUCCEEDED( c.expected ) )
-        {
-            factory->Release();
-        }
-        else
+        void* factory = reinterpret_cast<void*>( 1 );
+        EXPECT_EQ( c.expected, getClassObject( *c.clsid, IID_IClassFactory, &factory ) );
+        // Taken over, so that the reference is given back whatever the answer was.
+        ComPtr<IClassFactory> held;
+        held.Attach( SUCCEEDED( c.expected ) ? static_cast<IClassFactory*>( factory ) : _null );
+        if( FAILED( c.expected ) )
         {
             EXPECT_EQ( _null, factory );
         }
@@ -63,10 +62,10 @@ TEST_F( COleObjectFactoryTest, ModuleCanUnloadOnlyWhenNothingLives )
     auto canUnload = Export<CanUnloadFunction>( "DllCanUnloadNow" );
     ASSERT_NE( _null, canUnload );
     EXPECT_EQ( S_OK, canUnload() );
-    IUnknown* control = Create<IUnknown>( IID_IUnknown );
-    ASSERT_NE( _null, control );
+    ComPtr<IUnknown> control = Create<IUnknown>( IID_IUnknown );
+    ASSERT_NE( _null, control.Get() );
     EXPECT_EQ( S_FALSE, canUnload() );
-    control->Release();
+    control.Reset();
     EXPECT_EQ( S_OK, canUnload() );
     Factory()->LockServer( TRUE );
     EXPECT_EQ( S_FALSE, canUnload() );

@@ -10,17 +10,18 @@ class COlePropertyPageTest : public FrameworkFixture
 
 TEST_F( COlePropertyPageTest, ShowsAnEmptyCaptionedPageAndGivesTheObjectsBack )
 {
-    IUnknown* control = Create<IUnknown>( IID_IUnknown );
-    ASSERT_NE( _null, control );
-    IPropertyPage* page = _null;
-    ASSERT_EQ( S_OK, CoCreateInstance( kTestPageID, _null, CLSCTX_INPROC_SERVER, IID_IPropertyPage,
-                                       reinterpret_cast<void**>( &page ) ) );
+    ComPtr<IUnknown> control = Create<IUnknown>( IID_IUnknown );
+    ASSERT_NE( _null, control.Get() );
+    ComPtr<IPropertyPage> page;
+    ASSERT_EQ( S_OK,
+               CoCreateInstance( kTestPageID, _null, CLSCTX_INPROC_SERVER, IID_IPropertyPage, page.ReceiveVoid() ) );
     PROPPAGEINFO info = {};
     ASSERT_EQ( S_OK, page->GetPageInfo( &info ) );
     EXPECT_STREQ( L"General", info.pszTitle );
     CoTaskMemFree( info.pszTitle );
 
-    ASSERT_EQ( S_OK, page->SetObjects( 1, &control ) );
+    IUnknown* objects[] = { control.Get() };
+    ASSERT_EQ( S_OK, page->SetObjects( 1, objects ) );
     EXPECT_EQ( 2u, CountOf( control ) );
 
     // The module has no dialog for the page: an empty child window stands in.
@@ -37,7 +38,7 @@ TEST_F( COlePropertyPageTest, ShowsAnEmptyCaptionedPageAndGivesTheObjectsBack )
 
     EXPECT_EQ( S_OK, page->SetObjects( 0, _null ) );
     EXPECT_EQ( 1u, CountOf( control ) );
-    EXPECT_EQ( 0u, page->Release() );
-    EXPECT_EQ( 0u, control->Release() );
+    EXPECT_EQ( 0u, ReleaseHeld( page ) );
+    EXPECT_EQ( 0u, ReleaseHeld( control ) );
 }
 } // namespace

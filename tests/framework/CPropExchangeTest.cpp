@@ -11,15 +11,43 @@ typedef std::vector<std::pair<std::wstring, std::wstring>> Params;
 class CPropExchangeTest : public FrameworkFixture
 {
 protected:
-    // Loads a new control from params; the caller releases it.
-    IPersistPropertyBag* LoadFrom( const Params& params, HRESULT expected = S_OK )
+    // Loads a new control from params.
+    ComPtr<IPersistPropertyBag> LoadFrom( const Params& params, HRESULT expected = S_OK )
     {
-        IPersistPropertyBag* control = Create<IPersistPropertyBag>( IID_IPersistPropertyBag );
-        PagePropertyBag* bag = new PagePropertyBag( params );
-        EXPECT_EQ( expected, control->Load( bag, _null ) );
+        ComPtr<IPersistPropertyBag> control = Create<IPersistPropertyBag>( IID_IPersistPropertyBag );
+        ComPtr<PagePropertyBag> bag;
+        bag.Attach( new PagePropertyBag( params ) );
+        EXPECT_EQ( expected, control->Load( bag.Get(), _null ) );
         EXPECT_EQ( 1u, bag->GetReferenceCount() );
-        bag->Release();
         return control;
+    }
+
+    static ComPtr<IStream> NewStream()
+    {
+        ComPtr<IStream> stream;
+        EXPECT_EQ( S_OK, CreateStreamOnHGlobal( _null, TRUE, stream.Receive() ) );
+        return stream;
+    }
+
+    static void Rewind( const ComPtr<IStream>& stream )
+    {
+        LARGE_INTEGER start = {};
+        stream->Seek( start, STREAM_SEEK_SET, _null );
+    }
+
+    // Everything the stream holds.
+    static std::string Contents( const ComPtr<IStream>& stream )
+    {
+        LARGE_INTEGER none = {};
+        ULARGE_INTEGER size = {};
+        stream->Seek( none, STREAM_SEEK_END, &size );
+        Rewind( stream );
+        std::string bytes( static_cast<size_t>( size.QuadPart ), '\0' );
+        ULONG read = 0;
+        if( !bytes.empty() )
+            stream->Read( &bytes[0], static_cast<ULONG>( bytes.size() ), &read );
+        bytes.resize( read );
+        return bytes;
     }
 };
 
@@ -41,18 +69,37 @@ TEST_F( CPropExchangeTest, LoadsPropertiesFromTheBag )
     };
     for( const Case& c : cases )
     {
-        IPersistPropertyBag* control = LoadFrom( c.params );
+        ComPtr<IPersistPropertyBag> control = LoadFrom( c.params );
         EXPECT_EQ( c.text, std::wstring( State()->mText ) );
         EXPECT_EQ( c.count, State()->mCount );
-        EXPECT_EQ( 0u, control->Release() );
+        EXPECT_EQ( 0u, ReleaseHeld( control ) );
+    }
+}
+
+TEST_F( CPropExchangeTest, AnExceptionInTheControlsExchangeFailsTheLoad )
+{
+    struct Case
+    {
+        TestThrow thrown;
+        HRESULT expected;
+    };
+    const Case cases[] = { { TestThrow::OutOfMemory, E_OUTOFMEMORY }, { TestThrow::Other, E_FAIL } };
+    for( const Case& c : cases )
+    {
+        State()->mThrowInExchange = c.thrown;
+        ComPtr<IPersistPropertyBag> control = LoadFrom( { { L"text", L"lost" } }, c.expected );
+        State()->mThrowInExchange = TestThrow::Nothing;
+        EXPECT_EQ( 0u, ReleaseHeld( control ) );
+        EXPECT_EQ( 0, State()->mLiveControls );
     }
 }
 
 TEST_F( CPropExchangeTest, SavesPropertiesIntoTheBag )
 {
-    IPersistPropertyBag* control = LoadFrom( { { L"text", L"kept" }, { L"count", L"5" } } );
-    PagePropertyBag* bag = new PagePropertyBag( {} );
-    EXPECT_EQ( S_OK, control->Save( bag, TRUE, TRUE ) );
+    ComPtr<IPersistPropertyBag> control = LoadFrom( { { L"text", L"kept" }, { L"count", L"5" } } );
+    ComPtr<PagePropertyBag> bag;
+    bag.Attach( new PagePropertyBag( {} ) );
+    EXPECT_EQ( S_OK, control->Save( bag.Get(), TRUE, TRUE ) );
     struct Case
     {
         const wchar_t* name;
@@ -67,32 +114,89 @@ TEST_F( CPropExchangeTest, SavesPropertiesIntoTheBag )
     }
     EXPECT_NE( _null, bag->Find( L"_ExtentX" ) );
     EXPECT_EQ( 1u, bag->GetReferenceCount() );
-    bag->Release();
-    EXPECT_EQ( 0u, control->Release() );
+    EXPECT_EQ( 0u, ReleaseHeld( control ) );
 }
 
 TEST_F( CPropExchangeTest, StreamRoundTripRestoresEveryProperty )
 {
-    IPersistPropertyBag* source = LoadFrom( { { L"text", L"round \u00fc trip" }, { L"count", L"-123456" } } );
-    IPersistStreamInit* saver = _null;
-    ASSERT_EQ( S_OK, source->QueryInterface( IID_IPersistStreamInit, reinterpret_cast<void**>( &saver ) ) );
-    IStream* stream = _null;
-    ASSERT_EQ( S_OK, CreateStreamOnHGlobal( _null, TRUE, &stream ) );
-    EXPECT_EQ( S_OK, saver->Save( stream, TRUE ) );
-    saver->Release();
-    EXPECT_EQ( 0u, source->Release() );
+    ComPtr<IPersistPropertyBag> source = LoadFrom( { { L"text", L"round \u00fc trip" }, { L"count", L"-123456" } } );
+    ComPtr<IPersistStreamInit> saver;
+    ASSERT_EQ( S_OK, source.As( IID_IPersistStreamInit, &saver ) );
+    ComPtr<IStream> stream = NewStream();
+    ASSERT_NE( _null, stream.Get() );
+    EXPECT_EQ( S_OK, saver->Save( stream.Get(), TRUE ) );
+    saver.Reset();
+    EXPECT_EQ( 0u, ReleaseHeld( source ) );
 
-    LARGE_INTEGER start = {};
-    stream->Seek( start, STREAM_SEEK_SET, _null );
-    IPersistStreamInit* loader = Create<IPersistStreamInit>( IID_IPersistStreamInit );
+    Rewind( stream );
+    ComPtr<IPersistStreamInit> loader = Create<IPersistStreamInit>( IID_IPersistStreamInit );
     State()->mText[0] = 0;
     State()->mCount = 0;
-    EXPECT_EQ( S_OK, loader->Load( stream ) );
+    EXPECT_EQ( S_OK, loader->Load( stream.Get() ) );
     EXPECT_EQ( std::wstring( L"round \u00fc trip" ), std::wstring( State()->mText ) );
     EXPECT_EQ( -123456, State()->mCount );
     EXPECT_EQ( S_FALSE, loader->IsDirty() );
-    EXPECT_EQ( 0u, loader->Release() );
-    EXPECT_EQ( 0u, stream->Release() );
+    EXPECT_EQ( 0u, ReleaseHeld( loader ) );
+    EXPECT_EQ( 0u, ReleaseHeld( stream ) );
+}
+
+// The stream block as the test control writes it, byte for byte: "CFPX", the
+// count, then per property its name's length and UTF-16 characters, its
+// VARIANT type and its value, all little-endian, in the control's order.
+const char kStoredBlock[] = "CFPX"
+                            "\x05\0\0\0"
+                            // "_Version", VT_I4, 0x10000.
+                            "\x08\0\0\0"
+                            "_\0V\0e\0r\0s\0i\0o\0n\0"
+                            "\x03\0"
+                            "\0\0\x01\0"
+                            // "_ExtentX", VT_I4, 5292 (200 pixels in HIMETRIC).
+                            "\x08\0\0\0"
+                            "_\0E\0x\0t\0e\0n\0t\0X\0"
+                            "\x03\0"
+                            "\xAC\x14\0\0"
+                            // "_ExtentY", VT_I4, 2646 (100 pixels).
+                            "\x08\0\0\0"
+                            "_\0E\0x\0t\0e\0n\0t\0Y\0"
+                            "\x03\0"
+                            "\x56\x0A\0\0"
+                            // "text", VT_BSTR, "hi".
+                            "\x04\0\0\0"
+                            "t\0e\0x\0t\0"
+                            "\x08\0"
+                            "\x02\0\0\0"
+                            "h\0i\0"
+                            // "count", VT_I4, -2.
+                            "\x05\0\0\0"
+                            "c\0o\0u\0n\0t\0"
+                            "\x03\0"
+                            "\xFE\xFF\xFF\xFF";
+
+TEST_F( CPropExchangeTest, StreamBlockHasTheDocumentedLayout )
+{
+    const std::string block( kStoredBlock, sizeof kStoredBlock - 1 );
+
+    ComPtr<IPersistPropertyBag> source = LoadFrom( { { L"text", L"hi" }, { L"count", L"-2" } } );
+    ComPtr<IPersistStreamInit> saver;
+    ASSERT_EQ( S_OK, source.As( IID_IPersistStreamInit, &saver ) );
+    ComPtr<IStream> saved = NewStream();
+    ASSERT_NE( _null, saved.Get() );
+    EXPECT_EQ( S_OK, saver->Save( saved.Get(), TRUE ) );
+    EXPECT_EQ( block, Contents( saved ) );
+    saver.Reset();
+    EXPECT_EQ( 0u, ReleaseHeld( source ) );
+
+    ComPtr<IStream> stored = NewStream();
+    ASSERT_NE( _null, stored.Get() );
+    stored->Write( block.data(), static_cast<ULONG>( block.size() ), _null );
+    Rewind( stored );
+    ComPtr<IPersistStreamInit> loader = Create<IPersistStreamInit>( IID_IPersistStreamInit );
+    State()->mText[0] = 0;
+    State()->mCount = 0;
+    EXPECT_EQ( S_OK, loader->Load( stored.Get() ) );
+    EXPECT_EQ( std::wstring( L"hi" ), std::wstring( State()->mText ) );
+    EXPECT_EQ( -2, State()->mCount );
+    EXPECT_EQ( 0u, ReleaseHeld( loader ) );
 }
 
 TEST_F( CPropExchangeTest, DamagedStreamsAreRefusedBeforeTheControlSeesThem )
@@ -106,28 +210,26 @@ TEST_F( CPropExchangeTest, DamagedStreamsAreRefusedBeforeTheControlSeesThem )
     const Case cases[] = { { "XXXX\1\0\0\0", 8 }, { "CFPX\2\0\0\0", 8 }, { "CFPX\1\0\0\0\xff\0\0\0a\0", 14 } };
     for( const Case& c : cases )
     {
-        IStream* stream = _null;
-        ASSERT_EQ( S_OK, CreateStreamOnHGlobal( _null, TRUE, &stream ) );
+        ComPtr<IStream> stream = NewStream();
+        ASSERT_NE( _null, stream.Get() );
         stream->Write( c.bytes, c.size, _null );
-        LARGE_INTEGER start = {};
-        stream->Seek( start, STREAM_SEEK_SET, _null );
-        IPersistStreamInit* loader = Create<IPersistStreamInit>( IID_IPersistStreamInit );
+        Rewind( stream );
+        ComPtr<IPersistStreamInit> loader = Create<IPersistStreamInit>( IID_IPersistStreamInit );
         LONG exchanges = State()->mExchangeCalls;
-        EXPECT_TRUE( FAILED( loader->Load( stream ) ) );
+        EXPECT_TRUE( FAILED( loader->Load( stream.Get() ) ) );
         EXPECT_EQ( exchanges, State()->mExchangeCalls );
-        EXPECT_EQ( 0u, loader->Release() );
-        stream->Release();
+        EXPECT_EQ( 0u, ReleaseHeld( loader ) );
     }
 }
 
 TEST_F( CPropExchangeTest, InitNewExchangesWithoutLoadingAnything )
 {
-    IPersistStreamInit* control = Create<IPersistStreamInit>( IID_IPersistStreamInit );
+    ComPtr<IPersistStreamInit> control = Create<IPersistStreamInit>( IID_IPersistStreamInit );
     LONG exchanges = State()->mExchangeCalls;
     EXPECT_EQ( S_OK, control->InitNew() );
     EXPECT_EQ( exchanges + 1, State()->mExchangeCalls );
     EXPECT_EQ( std::wstring(), std::wstring( State()->mText ) );
     EXPECT_EQ( 0, State()->mCount );
-    EXPECT_EQ( 0u, control->Release() );
+    EXPECT_EQ( 0u, ReleaseHeld( control ) );
 }
 } // namespace

@@ -4,6 +4,8 @@
 
 #include "TestControlState.h"
 
+#include "framework/ComPtr.h"
+
 #include <gtest/gtest.h>
 #include <ole2.h>
 
@@ -18,20 +20,19 @@ protected:
 
     void TearDown() override
     {
-        if( mFactory != _null )
-            mFactory->Release();
+        mFactory.Reset();
         OleUninitialize();
     }
 
     // Loads the DLL through COM (as a container does) and keeps its factory.
     IClassFactory* Factory()
     {
-        if( mFactory == _null )
+        if( !mFactory )
         {
             EXPECT_EQ( S_OK, CoGetClassObject( kTestControlID, CLSCTX_INPROC_SERVER, _null, IID_IClassFactory,
-                                               reinterpret_cast<void**>( &mFactory ) ) );
+                                               mFactory.ReceiveVoid() ) );
         }
-        return mFactory;
+        return mFactory.Get();
     }
 
     TestControlState* State()
@@ -43,21 +44,28 @@ protected:
         return function ? function() : _null;
     }
 
+    // A new test control; the ComPtr holds its one reference.
     template <typename Interface>
-    Interface* Create( REFIID iid )
+    ComPtr<Interface> Create( REFIID iid )
     {
-        Interface* object = _null;
-        EXPECT_EQ( S_OK, CoCreateInstance( kTestControlID, _null, CLSCTX_INPROC_SERVER, iid,
-                                           reinterpret_cast<void**>( &object ) ) );
+        ComPtr<Interface> object;
+        EXPECT_EQ( S_OK, CoCreateInstance( kTestControlID, _null, CLSCTX_INPROC_SERVER, iid, object.ReceiveVoid() ) );
         return object;
     }
 
     template <typename Interface>
-    static ULONG CountOf( Interface* object )
+    static ULONG CountOf( const ComPtr<Interface>& object )
     {
         object->AddRef();
         return object->Release();
     }
 
-    IClassFactory* mFactory = _null;
+    // Gives up the reference that object holds; the count left on the object.
+    template <typename Interface>
+    static ULONG ReleaseHeld( ComPtr<Interface>& object )
+    {
+        return object.Detach()->Release();
+    }
+
+    ComPtr<IClassFactory> mFactory;
 };

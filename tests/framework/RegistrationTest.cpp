@@ -1,5 +1,7 @@
 #include "FrameworkFixture.h"
 
+#include "Platform/UniqueHandle.h"
+
 namespace
 {
 typedef HRESULT( STDAPICALLTYPE* RegisterFunction )();
@@ -11,21 +13,21 @@ protected:
     void SetUp() override
     {
         FrameworkFixture::SetUp();
-        mModule = LoadLibraryW( L"FrameworkTestControl.dll" );
-        if( mModule == _null )
+        mModule.Reset( LoadLibraryW( L"FrameworkTestControl.dll" ) );
+        if( !mModule )
         {
             // Not on the search path: take the path that registration recorded.
             wchar_t path[MAX_PATH] = {};
             DWORD size = sizeof path;
             RegGetValueW( HKEY_CLASSES_ROOT, L"CLSID\\" TEST_CONTROL_CLSID_TEXT L"\\InprocServer32", _null,
                           RRF_RT_REG_SZ, _null, path, &size );
-            mModule = LoadLibraryW( path );
+            mModule.Reset( LoadLibraryW( path ) );
         }
-        ASSERT_NE( _null, mModule );
+        ASSERT_TRUE( mModule.IsValid() );
         mRegister = reinterpret_cast<RegisterFunction>(
-            reinterpret_cast<void*>( GetProcAddress( mModule, "DllRegisterServer" ) ) );
+            reinterpret_cast<void*>( GetProcAddress( mModule.Get(), "DllRegisterServer" ) ) );
         mUnregister = reinterpret_cast<RegisterFunction>(
-            reinterpret_cast<void*>( GetProcAddress( mModule, "DllUnregisterServer" ) ) );
+            reinterpret_cast<void*>( GetProcAddress( mModule.Get(), "DllUnregisterServer" ) ) );
         ASSERT_NE( _null, mRegister );
         ASSERT_NE( _null, mUnregister );
     }
@@ -36,18 +38,14 @@ protected:
         {
             EXPECT_EQ( S_OK, mRegister() );
         }
-        if( mModule != _null )
-            FreeLibrary( mModule );
+        mModule.Reset();
         FrameworkFixture::TearDown();
     }
 
     static bool KeyExists( const std::wstring& key )
     {
-        HKEY handle = _null;
-        if( RegOpenKeyExW( HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &handle ) != ERROR_SUCCESS )
-            return false;
-        RegCloseKey( handle );
-        return true;
+        UniqueRegistryKey handle;
+        return RegOpenKeyExW( HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, handle.Receive() ) == ERROR_SUCCESS;
     }
 
     // The text value, or "<absent>".
@@ -60,7 +58,7 @@ protected:
         return text;
     }
 
-    HMODULE mModule = _null;
+    UniqueModule mModule;
     RegisterFunction mRegister = _null;
     RegisterFunction mUnregister = _null;
 };
@@ -72,7 +70,7 @@ TEST_F( RegistrationTest, WritesTheControlPageAndTypeLibraryKeys )
 {
     ASSERT_EQ( S_OK, mRegister() );
     wchar_t modulePath[MAX_PATH] = {};
-    GetModuleFileNameW( mModule, modulePath, MAX_PATH );
+    GetModuleFileNameW( mModule.Get(), modulePath, MAX_PATH );
     struct Case
     {
         std::wstring key;

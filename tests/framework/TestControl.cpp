@@ -2,14 +2,26 @@
 
 #include "TestControlState.h"
 
+#include "Platform/UniqueHandle.h"
+#include "framework/ExceptionBarrier.h"
 #include "framework/Registration.h"
 
 #include <cwchar>
+#include <new>
+#include <stdexcept>
 
 namespace
 {
 TestControlState sState = {};
 TestModule theApp;
+
+void Throw( TestThrow what )
+{
+    if( what == TestThrow::OutOfMemory )
+        throw std::bad_alloc();
+    if( what == TestThrow::Other )
+        throw std::runtime_error( "thrown by the test control" );
+}
 } // namespace
 
 extern "C" __declspec( dllexport ) TestControlState* FrameworkTestState()
@@ -83,6 +95,7 @@ void TestControl::Record()
 void TestControl::DoPropExchange( CPropExchange* pPX )
 {
     ++sState.mExchangeCalls;
+    Throw( sState.mThrowInExchange );
     ExchangeVersion( pPX, 0x10000 );
     COleControl::DoPropExchange( pPX );
     PX_String( pPX, L"text", mText );
@@ -147,14 +160,14 @@ void TestControl::OnClose( DWORD dwSaveOption )
 void TestControl::OnDraw( HDC dc, const RECT& bounds, const RECT& )
 {
     ++sState.mPaintCalls;
-    HBRUSH brush = CreateSolidBrush( RGB( 0x20, 0x40, 0xA0 ) );
-    FillRect( dc, &bounds, brush );
-    DeleteObject( brush );
+    UniqueBrush brush( CreateSolidBrush( RGB( 0x20, 0x40, 0xA0 ) ) );
+    FillRect( dc, &bounds, brush.Get() );
 }
 
 int TestControl::OnCreate( LPCREATESTRUCT createStruct )
 {
     ++sState.mCreateCalls;
+    Throw( sState.mThrowInCreate );
     if( COleControl::OnCreate( createStruct ) == -1 || sState.mFailCreate )
         return -1;
     // The window is found through the control's device context, as a real control does.
@@ -246,19 +259,27 @@ void TestPage::DoDataExchange( CDataExchange* pDX )
 STDAPI DllRegisterServer()
 {
     AFX_MANAGE_STATE( AfxGetStaticModuleState() );
-    if( !AfxOleRegisterTypeLib( AfxGetInstanceHandle(), kTestLibraryID ) )
-        return SELFREG_E_TYPELIB;
-    if( !COleObjectFactory::UpdateRegistryAll( TRUE ) )
-        return SELFREG_E_CLASS;
-    return S_OK;
+    return ExceptionBarrier(
+        []
+        {
+            if( !AfxOleRegisterTypeLib( AfxGetInstanceHandle(), kTestLibraryID ) )
+                return SELFREG_E_TYPELIB;
+            if( !COleObjectFactory::UpdateRegistryAll( TRUE ) )
+                return SELFREG_E_CLASS;
+            return S_OK;
+        } );
 }
 
 STDAPI DllUnregisterServer()
 {
     AFX_MANAGE_STATE( AfxGetStaticModuleState() );
-    if( !AfxOleUnregisterTypeLib( kTestLibraryID, 1, 0 ) )
-        return SELFREG_E_TYPELIB;
-    if( !COleObjectFactory::UpdateRegistryAll( FALSE ) )
-        return SELFREG_E_CLASS;
-    return S_OK;
+    return ExceptionBarrier(
+        []
+        {
+            if( !AfxOleUnregisterTypeLib( kTestLibraryID, 1, 0 ) )
+                return SELFREG_E_TYPELIB;
+            if( !COleObjectFactory::UpdateRegistryAll( FALSE ) )
+                return SELFREG_E_CLASS;
+            return S_OK;
+        } );
 }

@@ -7,17 +7,27 @@
 
 #include <ole2.h>
 
+// What a test makes the control's code throw.
+enum class TestThrow : LONG
+{
+    Nothing,
+    OutOfMemory, // std::bad_alloc
+    Other,       // an exception of another type
+};
+
 struct TestControlState
 {
     LONG mLiveControls;
-    LONG mCreateCalls;      // OnCreate
-    LONG mDestroyCalls;     // OnDestroy
-    LONG mCloseCalls;       // OnClose
-    LONG mExchangeCalls;    // DoPropExchange
-    LONG mSubclassMessages; // messages seen by the control's own window procedure
-    LONG mPaintCalls;       // OnDraw
-    BOOL mFailCreate;       // set by a test: OnCreate answers -1
-    BOOL mUIActiveInCreate; // OnActivateInPlace( TRUE ) from OnCreate succeeded
+    LONG mCreateCalls;          // OnCreate
+    LONG mDestroyCalls;         // OnDestroy
+    LONG mCloseCalls;           // OnClose
+    LONG mExchangeCalls;        // DoPropExchange
+    LONG mSubclassMessages;     // messages seen by the control's own window procedure
+    LONG mPaintCalls;           // OnDraw
+    BOOL mFailCreate;           // set by a test: OnCreate answers -1
+    BOOL mUIActiveInCreate;     // OnActivateInPlace( TRUE ) from OnCreate succeeded
+    TestThrow mThrowInExchange; // set by a test: thrown by DoPropExchange
+    TestThrow mThrowInCreate;   // set by a test: thrown by OnCreate
     HWND mSubclassedWindow;
     wchar_t mText[256]; // the control's "text" after its last exchange
     long mCount;        // the control's "count" after its last exchange

@@ -2,13 +2,14 @@
 // window at once. It keeps the UI-active object that the control hands it
 // (with a reference, until SetActiveObject( null )), so that the message loop
 // can offer keyboard messages to its TranslateAccelerator. Created with one
-// reference held by its creator. Window thread only.
+// reference held by its creator. Tests derive from it to refuse a step.
+// Window thread only.
 #pragma once
 
 #include "ComObject.h"
 #include "framework/ComPtr.h"
 
-class PageFrame final : public ComObject<IOleInPlaceFrame>
+class PageFrame : public ComObject<IOleInPlaceFrame>
 {
 public:
     explicit PageFrame( HWND window );
@@ -29,8 +30,10 @@ public:
     STDMETHOD( EnableModeless )( BOOL enable ) override;
     STDMETHOD( TranslateAccelerator )( LPMSG msg, WORD id ) override;
 
-private:
+protected:
     ~PageFrame() override = default;
+
+private:
     void* FindInterface( REFIID iid ) override;
 
     HWND mWindow;

@@ -1,5 +1,6 @@
 #include "PagePropertyBag.h"
 
+#include "framework/ExceptionBarrier.h"
 #include "framework/ScopedVariant.h"
 
 PagePropertyBag::PagePropertyBag( std::vector<std::pair<std::wstring, std::wstring>> values )
@@ -56,8 +57,13 @@ STDMETHODIMP PagePropertyBag::Write( LPCOLESTR name, VARIANT* value )
 {
     if( name == _null || value == _null )
         return E_POINTER;
+    return ExceptionBarrier( [&] { return Store( name, *value ); } );
+}
+
+HRESULT PagePropertyBag::Store( LPCOLESTR name, VARIANT& value )
+{
     ScopedVariant text;
-    HRESULT result = VariantChangeType( text.Get(), value, 0, VT_BSTR );
+    HRESULT result = VariantChangeType( text.Get(), &value, 0, VT_BSTR );
     if( FAILED( result ) )
         return result;
     BSTR chars = text.Get()->bstrVal;

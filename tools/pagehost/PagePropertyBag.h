@@ -27,6 +27,8 @@ public:
 private:
     ~PagePropertyBag() override = default;
     void* FindInterface( REFIID iid ) override;
+    // The work of Write.
+    HRESULT Store( LPCOLESTR name, VARIANT& value );
 
     std::vector<std::pair<std::wstring, std::wstring>> mValues;
 };

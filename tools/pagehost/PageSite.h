@@ -7,7 +7,8 @@
 //  - QueryService answers E_NOINTERFACE for every service: the page host has
 //    no browser, document or script object yet.
 // Created with one reference held by its creator; it holds a reference to its
-// frame until it is destroyed. Window thread only.
+// frame until it is destroyed. Tests derive from it to refuse a step.
+// Window thread only.
 #pragma once
 
 #include "PageFrame.h"
@@ -16,7 +17,7 @@
 
 #include <string>
 
-class PageSite final : public ComObject<IOleClientSite, IOleInPlaceSite, IServiceProvider>
+class PageSite : public ComObject<IOleClientSite, IOleInPlaceSite, IServiceProvider>
 {
 public:
     PageSite( HWND window, const RECT& position, const std::wstring& pageURL, PageFrame* frame );
@@ -51,8 +52,10 @@ public:
     // IServiceProvider.
     STDMETHOD( QueryService )( REFGUID service, REFIID iid, void** object ) override;
 
-private:
+protected:
     ~PageSite() override = default;
+
+private:
     void* FindInterface( REFIID iid ) override;
 
     HWND mWindow;
