@@ -1,11 +1,13 @@
 // pagehost: shows the ActiveX control of a page file as a browser page would.
 //
-//   pagehost [--url URL] [--run-ms N] [--second PAGE [--second-url URL]] [--sequential] PAGE
+//   pagehost [--url URL] [--run-ms N | --until-shown N] [--second PAGE [--second-url URL]] [--sequential] PAGE
 //
 // PAGE is an HTML file with one <object classid="clsid:..."> and its <param>
 // tags. --url sets the URL that the page's moniker names (default: the file's
 // own file:/// URL). --run-ms closes the pages after N milliseconds (default:
-// when a page window is closed). --second shows a second page in the same
+// when a page window is closed). --until-shown closes them as soon as every
+// page's control window is shown and drawn, and is an error when that takes
+// longer than N milliseconds. --second shows a second page in the same
 // process, at the same time as the first, or after it with --sequential.
 // Prints one line per step; exits with 0 when every page opened and closed
 // with all references given back, 1 otherwise, 2 on a usage error.
@@ -87,30 +89,62 @@ bool CloseAll( std::vector<OpenPage>& open )
     return clean;
 }
 
-// Runs the message loop until runMs have passed (0: until WM_QUIT).
-void Run( std::vector<OpenPage>& open, DWORD runMs )
+// True when every page's control window is visible with nothing left to paint.
+bool AllShown( const std::vector<OpenPage>& open )
 {
-    UINT_PTR timer = runMs ? SetTimer( _null, 0, runMs, _null ) : 0;
-    MSG message;
-    while( GetMessageW( &message, _null, 0, 0 ) > 0 )
+    for( const OpenPage& page : open )
     {
-        if( timer != 0 && message.hwnd == _null && message.message == WM_TIMER && message.wParam == timer )
-            break;
-        bool taken = false;
-        for( OpenPage& page : open )
-            taken = taken || page.mHost->PreTranslate( message );
-        if( taken )
-            continue;
-        TranslateMessage( &message );
-        DispatchMessageW( &message );
+        HWND window = page.mHost->GetControlWindow();
+        if( window == _null || !IsWindowVisible( window ) || GetUpdateRect( window, _null, FALSE ) )
+            return false;
     }
-    if( timer != 0 )
-        KillTimer( _null, timer );
+    return true;
+}
+
+// Runs the message loop until WM_QUIT or until runMs have passed (0: no
+// limit); with untilShown, until every control is shown as well. False when
+// the controls were not shown in time.
+bool Run( std::vector<OpenPage>& open, DWORD runMs, bool untilShown )
+{
+    const ULONGLONG end = GetTickCount64() + runMs;
+    for( ;; )
+    {
+        MSG message;
+        while( PeekMessageW( &message, _null, 0, 0, PM_REMOVE ) )
+        {
+            if( message.message == WM_QUIT )
+                return !untilShown || AllShown( open );
+            bool taken = false;
+            for( OpenPage& page : open )
+                taken = taken || page.mHost->PreTranslate( message );
+            if( taken )
+                continue;
+            TranslateMessage( &message );
+            DispatchMessageW( &message );
+        }
+        // The queue is empty, paints included: what the pages were asked to do is done.
+        if( untilShown && AllShown( open ) )
+            return true;
+        DWORD wait = INFINITE;
+        if( runMs != 0 )
+        {
+            const ULONGLONG now = GetTickCount64();
+            if( now >= end )
+            {
+                if( untilShown )
+                    Say( L"error: the controls were not shown within " + std::to_wstring( runMs ) + L" ms" );
+                return !untilShown;
+            }
+            wait = static_cast<DWORD>( end - now );
+        }
+        MsgWaitForMultipleObjects( 0, _null, FALSE, wait, QS_ALLINPUT );
+    }
 }
 
 int Usage()
 {
-    Say( L"usage: pagehost [--url URL] [--run-ms N] [--second PAGE [--second-url URL]] [--sequential] PAGE" );
+    Say( L"usage: pagehost [--url URL] [--run-ms N | --until-shown N] [--second PAGE [--second-url URL]] "
+         L"[--sequential] PAGE" );
     return 2;
 }
 } // namespace
@@ -119,6 +153,7 @@ int wmain( int argc, wchar_t** argv )
 {
     PageRequest first, second;
     DWORD runMs = 0;
+    bool untilShown = false;
     bool sequential = false;
     for( int i = 1; i < argc; ++i )
     {
@@ -126,8 +161,11 @@ int wmain( int argc, wchar_t** argv )
         bool hasValue = i + 1 < argc;
         if( arg == L"--url" && hasValue )
             first.mURL = argv[++i];
-        else if( arg == L"--run-ms" && hasValue )
+        else if( ( arg == L"--run-ms" || arg == L"--until-shown" ) && hasValue )
+        {
+            untilShown = arg == L"--until-shown";
             runMs = static_cast<DWORD>( wcstoul( argv[++i], _null, 10 ) );
+        }
         else if( arg == L"--second" && hasValue )
             second.mFile = argv[++i];
         else if( arg == L"--second-url" && hasValue )
@@ -155,13 +193,13 @@ int wmain( int argc, wchar_t** argv )
         {
             if( sequential )
             {
-                Run( open, runMs );
-                ok = CloseAll( open );
+                ok = Run( open, runMs, untilShown );
+                ok = CloseAll( open ) && ok;
             }
             ok = OpenOne( second, open ) && ok;
         }
         if( ok )
-            Run( open, runMs );
+            ok = Run( open, runMs, untilShown );
         ok = CloseAll( open ) && ok;
     }
     // Lets COM unload the control's DLL now, while the process is still whole.
