@@ -176,7 +176,7 @@ TEST_F( WebServiceTest, WholeAnswerLandsExactlyAndProgressEndsAtOne )
 
 TEST_F( WebServiceTest, AnswerWithoutLengthCompletes )
 {
-    Start( "/file/70000?nolength=1" );
+    Start( "/nolength=1/file/70000" );
     ASSERT_TRUE( WaitForCompletion() );
     EXPECT_EQ( Bytes( mTarget ), HttpTestServer::Pattern( 0, 70000 ) );
 }
@@ -185,7 +185,7 @@ TEST_F( WebServiceTest, RetriesResumeFromTheFirstMissingByte )
 {
     struct Case
     {
-        const char* mQuery;
+        const char* mOptions;
         u32 mSize;
         std::vector<std::string> mRanges;
     };
@@ -195,19 +195,43 @@ TEST_F( WebServiceTest, RetriesResumeFromTheFirstMissingByte )
         // Cut on the first answer only.
         { "cutfirst=12345", 50000, { "", "bytes=12345-" } },
         // Two server errors before a good answer: nothing of their bodies is kept.
-        { "fail=2&code=500", 30000, { "", "", "" } },
+        { "fail=2/code=500", 30000, { "", "", "" } },
         // An error after part of the resource arrived: the next attempt asks
         // again from the same byte.
-        { "cutfirst=7000&failon=2&code=503", 20000, { "", "bytes=7000-", "bytes=7000-" } },
+        { "cutfirst=7000/failon=2/code=503", 20000, { "", "bytes=7000-", "bytes=7000-" } },
     };
     for( const Case& c : cases )
     {
-        SCOPED_TRACE( c.mQuery );
+        SCOPED_TRACE( c.mOptions );
         ASSERT_TRUE( mServer.Reset() );
-        Start( "/file/" + std::to_string( c.mSize ) + "?" + c.mQuery );
+        Start( "/" + std::string( c.mOptions ) + "/file/" + std::to_string( c.mSize ) );
         ASSERT_TRUE( WaitForCompletion() );
         EXPECT_EQ( Bytes( mTarget ), HttpTestServer::Pattern( 0, c.mSize ) );
         EXPECT_EQ( Ranges(), c.mRanges );
+        Stop( mWorker );
+    }
+}
+
+TEST_F( WebServiceTest, QueryIsSentAsGivenAndAnyLoopbackAddressAnswers )
+{
+    // The resume keeps the query, and each address keeps its own counts.
+    const char* addresses[] = { "127.0.0.1", "127.0.0.3" };
+    for( const char* address : addresses )
+    {
+        SCOPED_TRACE( address );
+        ASSERT_TRUE( mServer.Reset() );
+        mWorker.reset( WebService::Download( mServer.Url( "/cutfirst=5000/file/20000?pv=1?x=2", address ).c_str(),
+                                             &mTarget, 0, &mProgress, 0, WebService::kOpenEnd, _null, L"" ) );
+        ASSERT_TRUE( WaitForCompletion() );
+        EXPECT_EQ( Bytes( mTarget ), HttpTestServer::Pattern( 0, 20000 ) );
+        const std::vector<LoggedRequest> requests = mServer.Requests();
+        ASSERT_EQ( requests.size(), 2u );
+        for( const LoggedRequest& request : requests )
+        {
+            EXPECT_EQ( request.mPath, "/cutfirst=5000/file/20000?pv=1?x=2" );
+            EXPECT_EQ( request.mAddress, address );
+        }
+        EXPECT_EQ( requests[1].Header( "Range" ), "bytes=5000-" );
         Stop( mWorker );
     }
 }
@@ -216,7 +240,7 @@ TEST_F( WebServiceTest, ServerIgnoringTheRangeOfAResumeLeavesNoDuplicate )
 {
     // The resumed attempt gets 200 with the whole resource: the bytes held are
     // dropped and the next attempt asks for the whole resource again.
-    Start( "/file/60000?cutfirst=25000&norange=1" );
+    Start( "/cutfirst=25000/norange=1/file/60000" );
     ASSERT_TRUE( WaitForCompletion() );
     EXPECT_EQ( Bytes( mTarget ), HttpTestServer::Pattern( 0, 60000 ) );
     const std::vector<std::string> expected = { "", "bytes=25000-", "" };
@@ -226,7 +250,7 @@ TEST_F( WebServiceTest, ServerIgnoringTheRangeOfAResumeLeavesNoDuplicate )
 TEST_F( WebServiceTest, StalledAnswerIsGivenUpAndResumed )
 {
     // libcurl gives up after 10 seconds below 1 byte per second.
-    Start( "/file/40000?stallfirst=15000" );
+    Start( "/stallfirst=15000/file/40000" );
     ASSERT_TRUE( WaitForCompletion() );
     EXPECT_EQ( Bytes( mTarget ), HttpTestServer::Pattern( 0, 40000 ) );
     const std::vector<std::string> expected = { "", "bytes=15000-" };
@@ -235,19 +259,19 @@ TEST_F( WebServiceTest, StalledAnswerIsGivenUpAndResumed )
 
 TEST_F( WebServiceTest, ErrorAnswerRepeatsWithProgressZeroAndTargetEmpty )
 {
-    Start( "/status/404?size=500" );
+    Start( "/size=500/status/404" );
     // While an error body arrives the progress may show just below 1.0; each
     // attempt that has ended sets it back to 0.0.
     EXPECT_TRUE( WaitUntil( [this] { return EndedAttempts() >= 2 && Progress() == 0.0f; } ) );
     EXPECT_LE( Stop( mWorker ), 3000u );
     EXPECT_EQ( mTarget.GetSize(), 0u );
     for( const LoggedRequest& request : mServer.Requests() )
-        EXPECT_EQ( request.mPath, "/status/404?size=500" );
+        EXPECT_EQ( request.mPath, "/size=500/status/404" );
 }
 
 TEST_F( WebServiceTest, StopDuringTransferEndsSoonKeepingTheBytesReceived )
 {
-    Start( "/file/50000?stall=20000" );
+    Start( "/stall=20000/file/50000" );
     // Every byte before the stall has arrived.
     const float stalledAt = 20000.0f / 50000.0f;
     ASSERT_TRUE( WaitUntil( [this, stalledAt] { return Progress() >= stalledAt; } ) );
@@ -284,7 +308,7 @@ TEST_F( WebServiceTest, RedirectsAreFollowedAndRememberedOnTheHandle )
         ASSERT_TRUE( mServer.Reset() );
         WebService::DestroySession( mSession );
         mSession = WebService::CreateSession( false );
-        const std::string from = "/redirect/" + std::to_string( code ) + "?to=/file/3000";
+        const std::string from = "/redirect/" + std::to_string( code ) + "/file/3000";
         Start( from, mSession );
         ASSERT_TRUE( WaitForCompletion() );
         EXPECT_EQ( Bytes( mTarget ), HttpTestServer::Pattern( 0, 3000 ) );
@@ -314,9 +338,9 @@ TEST_F( WebServiceTest, RedirectChainsAndLoopsEndAfterEightHops )
     };
     const Case cases[] = {
         // Eight redirects, then the file.
-        { "/chain/7/302?end=/file/900", 9, HttpTestServer::Pattern( 0, 900 ) },
+        { "/chain/7/302/file/900", 9, HttpTestServer::Pattern( 0, 900 ) },
         // The ninth redirect is not followed: its body is the download.
-        { "/chain/8/301?end=/file/900", 9, Bytes( "redirect body" ) },
+        { "/chain/8/301/file/900", 9, Bytes( "redirect body" ) },
         { "/loop/303", 9, Bytes( "redirect body" ) },
         // A redirect without a target.
         { "/redirect/302", 1, Bytes( "redirect body" ) },
@@ -336,10 +360,10 @@ TEST_F( WebServiceTest, RedirectChainsAndLoopsEndAfterEightHops )
 TEST_F( WebServiceTest, SecondDownloadOnASharedHandleAsksFromByteZero )
 {
     mSession = WebService::CreateSession( false );
-    Start( "/file/30000?cutfirst=10000", mSession );
+    Start( "/cutfirst=10000/file/30000", mSession );
     ASSERT_TRUE( WaitForCompletion() );
     Stop( mWorker );
-    Start( "/file/30000?cutfirst=10000", mSession );
+    Start( "/cutfirst=10000/file/30000", mSession );
     ASSERT_TRUE( WaitForCompletion() );
     EXPECT_EQ( Bytes( mTarget ), HttpTestServer::Pattern( 0, 30000 ) );
     const std::vector<std::string> expected = { "", "bytes=10000-", "" };
@@ -349,7 +373,7 @@ TEST_F( WebServiceTest, SecondDownloadOnASharedHandleAsksFromByteZero )
 TEST_F( WebServiceTest, AnswerPastTheSizeLimitFailsKeepingWhatCameBefore )
 {
     ScopedLargestTarget limit( 20000 );
-    Start( "/file/60000?cutfirst=15000" );
+    Start( "/cutfirst=15000/file/60000" );
     // The second attempt would carry the target past the limit: it fails, and
     // so does every later one, each asking from the bytes held.
     ASSERT_TRUE( WaitUntil( [this] { return EndedAttempts() >= 2; } ) );
@@ -389,7 +413,7 @@ TEST_F( WebServiceTest, SynchronousTimeoutEndsAStalledTransfer )
 {
     // 1,500 ms is one second for libcurl; the call makes a single attempt.
     const ULONGLONG start = GetTickCount64();
-    EXPECT_EQ( WebService::Download( mServer.Url( "/file/9000?stall=3000" ).c_str(), &mTarget, 1500, &mProgress, 0,
+    EXPECT_EQ( WebService::Download( mServer.Url( "/stall=3000/file/9000" ).c_str(), &mTarget, 1500, &mProgress, 0,
                                      WebService::kOpenEnd, _null, L"" ),
                nullptr );
     EXPECT_LE( GetTickCount64() - start, 5000u );
