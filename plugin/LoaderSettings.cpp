@@ -1,0 +1,52 @@
+#include "LoaderSettings.h"
+
+#include "BuildSettings.h"
+#include "Common/Memory.h"
+
+// The settings as the code reads them; tests put their own in place through
+// tests/Seams/LoaderHostSeam.h.
+namespace LoaderHostSeam
+{
+const wchar_t* const* sAcceptedPublishers = kAcceptedPublishers;
+const u8 ( *sAcceptedDigests )[16] = kAcceptedLoaderDigests;
+u32 sAcceptedDigestCount = kAcceptedLoaderDigestCount;
+const wchar_t* sSupportAddress = kSupportAddress;
+const wchar_t* sBlockListUrl = kBlockListUrl;
+} // namespace LoaderHostSeam
+
+bool IsAcceptedPublisher( StringPtr name )
+{
+    for( const wchar_t* const* publisher = LoaderHostSeam::sAcceptedPublishers; *publisher != _null; ++publisher )
+    {
+        if( name == StringPtr( *publisher ) )
+            return true;
+    }
+    return false;
+}
+
+bool IsAcceptedDigest( const MD5Digest& digest )
+{
+    if( digest == MD5Digest() )
+        return false;
+    for( u32 i = 0; i < LoaderHostSeam::sAcceptedDigestCount; ++i )
+    {
+        if( Memory::MemEqual( &digest, LoaderHostSeam::sAcceptedDigests[i], sizeof( MD5Digest ) ) )
+            return true;
+    }
+    return false;
+}
+
+StringPtr GetSupportAddress()
+{
+    return LoaderHostSeam::sSupportAddress;
+}
+
+StringPtr GetBlockListUrl()
+{
+    return LoaderHostSeam::sBlockListUrl;
+}
+
+String WithSupportAddress( StringPtr text )
+{
+    return String( text ) + LoaderHostSeam::sSupportAddress;
+}

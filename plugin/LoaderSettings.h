@@ -1,0 +1,26 @@
+#pragma once
+
+#include "Common/MD5.h"
+#include "Common/String.h"
+#include "Common/StringPtr.h"
+
+// The settings of the build that decide which loaders may run and where the
+// block list comes from (plugin/BuildSettings.h, made from CMake cache
+// variables). Plain reads of constant data: any thread.
+
+// True when name equals one of the accepted publishers exactly, unit by unit.
+bool IsAcceptedPublisher( StringPtr name );
+
+// True when the 16 raw bytes of digest equal those of one accepted digest.
+// The all-zero digest, which stands for a file that could not be read, is
+// never accepted.
+bool IsAcceptedDigest( const MD5Digest& digest );
+
+// The contact that ends the refusal and block messages.
+StringPtr GetSupportAddress();
+
+// The block list's URL.
+StringPtr GetBlockListUrl();
+
+// text followed by the support address.
+String WithSupportAddress( StringPtr text );

@@ -1,0 +1,219 @@
+// The loader's start, its unload, the forwarding of window input to the game
+// and the start of the block-list download.
+#include "LoaderHost.h"
+
+#include "LauncherCommandLine.h"
+#include "LoaderSettings.h"
+#include "PageParameters.h"
+
+#include "Common/StringFormatter.h"
+#include "Common/Time.h"
+#include "Platform/FileHold.h"
+#include "Platform/FileSystem.h"
+#include "Platform/Signature.h"
+#include "Platform/System.h"
+#include "Platform/Thread.h"
+#include "Platform/WebService.h"
+
+// What the start asks of the machine besides the loader file; tests replace
+// it through tests/Seams/LoaderHostSeam.h.
+namespace LoaderHostSeam
+{
+// The folder below which the launcher program lies.
+String ( *sGetLocalAppDataDirectory )() = &GetLocalAppDataDirectory;
+// Called after the loader file has been checked and before it is loaded,
+// while the file is held unchanged; null in the product.
+void ( *sAfterCheck )( StringPtr path ) = _null;
+} // namespace LoaderHostSeam
+
+namespace
+{
+const wchar_t kSignatureRefusal[] = L"Invalid signature of loader, contact ";
+const wchar_t kDigestRefusal[] = L"Invalid loader, contact ";
+
+// The value of mLoaderModule after a launcher start.
+HMODULE LauncherStarted()
+{
+    return reinterpret_cast<HMODULE>( ~static_cast<UINT_PTR>( 0 ) );
+}
+
+// The process-wide variable that tells other controls who holds a library:
+// named from the low 32 bits of its module handle.
+String MarkerName( HMODULE module )
+{
+    return StringFormatter::FormatString( L"[ZentuLoader-%lx]",
+                                          static_cast<u32>( reinterpret_cast<UINT_PTR>( module ) ) );
+}
+
+template <typename Function>
+Function LookUp( HMODULE module, const char* name )
+{
+    return reinterpret_cast<Function>( reinterpret_cast<void*>( GetModuleFunction( module, name ) ) );
+}
+
+// A signed file is judged by its signature and publisher alone, an unsigned
+// one by its digest alone. Returns the refusal text, or null when accepted.
+const wchar_t* RefusalOf( StringPtr path )
+{
+    switch( VerifyFileSignature( path, false ) )
+    {
+        case SignatureStatus::Trusted:
+            return IsAcceptedPublisher( GetFileSignerName( path ) ) ? _null : kSignatureRefusal;
+        case SignatureStatus::NotSigned:
+            return IsAcceptedDigest( ComputeFileMD5( path ) ) ? _null : kDigestRefusal;
+        case SignatureStatus::NotTrusted:
+            break;
+    }
+    return kSignatureRefusal;
+}
+
+// The value of the first pair named exactly "exeparam", or "".
+StringPtr FindExeParam( const Array<String>& names, const Array<String>& values )
+{
+    for( u32 i = 0; i < names.GetLength(); ++i )
+    {
+        if( names[i] == StringPtr( L"exeparam" ) )
+            return values[i];
+    }
+    return L"";
+}
+
+// The first "foaparam" value gets the plug-in's version: '|' trimmed at both
+// ends, then "|" when anything is left, then "pluginver|0x00010004".
+void AddVersionSuffix( String& value )
+{
+    value.TrimLeft( L'|', true );
+    value.TrimRight( L'|', true );
+    if( value.Length() != 0 )
+        value = value + L"|";
+    value = value + L"pluginver|0x00010004";
+}
+} // namespace
+
+s32 LoaderHost::StartLoader( u32 createArg )
+{
+    // The file stays open, shared for reading only, from before its check
+    // until the library is loaded: no one can put another file in its place
+    // in between. A file that cannot be held so cannot be examined.
+    UniqueFileHandle held = HoldFileUnchanged( mLoaderPath );
+    const wchar_t* refusal = held.IsValid() ? RefusalOf( mLoaderPath ) : kSignatureRefusal;
+    if( refusal != _null )
+    {
+        mMessage = WithSupportAddress( refusal );
+        return 0;
+    }
+
+    if( mUseLauncher != 0 )
+    {
+        // The launcher opens the file itself, later and outside this process.
+        held.Reset();
+        String launcher = GetLauncherPath( LoaderHostSeam::sGetLocalAppDataDirectory() );
+        String commandLine =
+            BuildLauncherCommandLine( launcher, mLoaderPath, mWindow, FindExeParam( mParamNames, mParamValues ) );
+        LaunchProcess( commandLine, L"", _null, _null, false );
+        mLoaderModule = LauncherStarted();
+        DownloadBlockList();
+        return 1;
+    }
+
+    if( LoaderHostSeam::sAfterCheck != _null )
+        LoaderHostSeam::sAfterCheck( mLoaderPath );
+    UniqueModule module( OpenModule( mLoaderPath, false ) );
+    held.Reset();
+    if( !module.IsValid() )
+        return 0;
+
+    // Another control of this process holds the same library: this load is
+    // given back (one release, as the module's owner does when it goes out of
+    // scope), leaving that control's load and marker as they are.
+    String marker = MarkerName( module.Get() );
+    String holder;
+    if( GetEnvironment( marker, holder ) )
+        return 0;
+    mLoaderModule = module.Release();
+    SetEnvironment( marker, mLoaderPath );
+
+    mCreateFunc = LookUp<LoaderCreateFunc>( mLoaderModule, "_ZentuCreate" );
+    mDeleteFunc = LookUp<LoaderDeleteFunc>( mLoaderModule, "_ZentuDelete" );
+    mSetupFunc = LookUp<LoaderSetupFunc>( mLoaderModule, "_ZentuSetup" );
+    mUpdateFunc = LookUp<LoaderUpdateFunc>( mLoaderModule, "_ZentuUpdate" );
+    mRenderFunc = LookUp<LoaderRenderFunc>( mLoaderModule, "_ZentuRender" );
+    mMessageFunc = LookUp<LoaderMessageFunc>( mLoaderModule, "_ZentuMessage" );
+    mProgressFunc = LookUp<LoaderProgressFunc>( mLoaderModule, "_ZentuProgress" );
+    if( mCreateFunc == _null || mDeleteFunc == _null || mSetupFunc == _null || mUpdateFunc == _null ||
+        mRenderFunc == _null || mMessageFunc == _null )
+    {
+        UnloadLoader();
+        return 0;
+    }
+
+    mLastTick = Time::GetCurrentTickCount();
+    // A refused create leaves the library loaded: the tick goes on updating
+    // it and the shutdown deletes it.
+    if( mCreateFunc( mWindow, L"", L"", L"", createArg ) == 0 )
+        return 0;
+
+    u32 microClient = 0;
+    GetEnvironmentNumber( L"[MICRO-CLIENT]", microClient );
+    bool addVersion = microClient == 0;
+    for( u32 i = 0; i < mParamNames.GetLength(); ++i )
+    {
+        const String& name = mParamNames[i];
+        if( name.Length() == 0 )
+            break;
+        String& value = mParamValues[i];
+        if( addVersion && name == StringPtr( L"foaparam" ) )
+        {
+            AddVersionSuffix( value );
+            addVersion = false;
+        }
+        mSetupFunc( name.Str(), value.Str() );
+    }
+
+    DownloadBlockList();
+    return 1;
+}
+
+void LoaderHost::UnloadLoader()
+{
+    if( mLoaderModule == _null )
+        return;
+    if( mLoaderModule == LauncherStarted() )
+    {
+        mLoaderModule = _null;
+        return;
+    }
+
+    if( mDeleteFunc != _null )
+        mDeleteFunc( mWindow );
+    HMODULE module = mLoaderModule;
+    mLoaderModule = _null;
+    mCreateFunc = _null;
+    mDeleteFunc = _null;
+    mSetupFunc = _null;
+    mUpdateFunc = _null;
+    mRenderFunc = _null;
+    mMessageFunc = _null;
+    mProgressFunc = _null;
+    SetEnvironment( MarkerName( module ), L"" );
+    CloseModule( &module );
+}
+
+s32 LoaderHost::ForwardMessage( const WindowMessage& message )
+{
+    if( mGameRunning != 1 || mMessageFunc == _null || mBlocked != 0 )
+        return 0;
+    return mMessageFunc( mWindow, message.message, message.wParam, message.lParam );
+}
+
+void LoaderHost::DownloadBlockList()
+{
+    // Deleting the worker stops it and waits for its end, so that nothing
+    // writes into the buffer any more.
+    delete mDownloadThread;
+    mDownloadThread = _null;
+    mDownloadBuffer.Clear();
+    mBlockListProgress = 0.0f;
+    mDownloadThread =
+        WebService::Download( GetBlockListUrl(), &mDownloadBuffer, 0, &mBlockListProgress, 0, 0xFFFFFFFF, _null, L"" );
+}
