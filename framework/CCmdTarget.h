@@ -235,7 +235,8 @@ public:                                           \
 
 // A nested object implementing one interface for its outer class; its
 // QueryInterface, AddRef and Release are declared here and written by the
-// outer class (usually handing on to the External* operations).
+// outer class (usually with IMPLEMENT_INTERFACE_PART_IUNKNOWN, handing on to
+// the External* operations).
 #define BEGIN_INTERFACE_PART( localClass, baseInterface ) \
     class X##localClass : public baseInterface            \
     {                                                     \
@@ -257,3 +258,39 @@ public:                                           \
     _Pragma( "GCC diagnostic pop" )( void ) pThis;
 
 #define METHOD_PROLOGUE_EX( theClass, localClass ) METHOD_PROLOGUE( theClass, localClass )
+
+// Defines QueryInterface, AddRef and Release of a class that derives from
+// CCmdTarget and from the COM interfaces it implements: the object's own
+// reference count and interface map.
+#define IMPLEMENT_TARGET_IUNKNOWN( theClass )                          \
+    STDMETHODIMP theClass::QueryInterface( REFIID iid, void** object ) \
+    {                                                                  \
+        return ExternalQueryInterface( &iid, object );                 \
+    }                                                                  \
+    STDMETHODIMP_( ULONG ) theClass::AddRef()                          \
+    {                                                                  \
+        return ExternalAddRef();                                       \
+    }                                                                  \
+    STDMETHODIMP_( ULONG ) theClass::Release()                         \
+    {                                                                  \
+        return ExternalRelease();                                      \
+    }
+
+// Defines QueryInterface, AddRef and Release of a nested interface object
+// (BEGIN_INTERFACE_PART): those of its outer object.
+#define IMPLEMENT_INTERFACE_PART_IUNKNOWN( theClass, localClass )                     \
+    STDMETHODIMP theClass::X##localClass::QueryInterface( REFIID iid, void** object ) \
+    {                                                                                 \
+        METHOD_PROLOGUE( theClass, localClass )                                       \
+        return pThis->ExternalQueryInterface( &iid, object );                         \
+    }                                                                                 \
+    STDMETHODIMP_( ULONG ) theClass::X##localClass::AddRef()                          \
+    {                                                                                 \
+        METHOD_PROLOGUE( theClass, localClass )                                       \
+        return pThis->ExternalAddRef();                                               \
+    }                                                                                 \
+    STDMETHODIMP_( ULONG ) theClass::X##localClass::Release()                         \
+    {                                                                                 \
+        METHOD_PROLOGUE( theClass, localClass )                                       \
+        return pThis->ExternalRelease();                                              \
+    }

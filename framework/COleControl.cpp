@@ -427,6 +427,14 @@ HRESULT COleControl::GetTypeInfoOfGuid( LCID lcid, REFGUID guid, ITypeInfo** typ
     return typeLib->GetTypeInfoOfGuid( guid, typeInfo );
 }
 
+HRESULT COleControl::SaveProperties( CPropExchange& exchange, BOOL clearDirty )
+{
+    HRESULT result = Exchange( exchange );
+    if( SUCCEEDED( result ) && clearDirty )
+        mModified = FALSE;
+    return result;
+}
+
 HRESULT COleControl::Exchange( CPropExchange& exchange )
 {
     if( FAILED( exchange.GetStatus() ) )
@@ -441,20 +449,7 @@ HRESULT COleControl::Exchange( CPropExchange& exchange )
 
 // --- IUnknown.
 
-STDMETHODIMP COleControl::QueryInterface( REFIID iid, void** object )
-{
-    return ExternalQueryInterface( &iid, object );
-}
-
-STDMETHODIMP_( ULONG ) COleControl::AddRef()
-{
-    return ExternalAddRef();
-}
-
-STDMETHODIMP_( ULONG ) COleControl::Release()
-{
-    return ExternalRelease();
-}
+IMPLEMENT_TARGET_IUNKNOWN( COleControl )
 
 // --- IOleObject.
 
@@ -808,10 +803,7 @@ STDMETHODIMP COleControl::Save( IPropertyBag* bag, BOOL clearDirty, BOOL )
     if( bag == _null )
         return E_POINTER;
     CPropExchange exchange( bag, FALSE );
-    HRESULT result = Exchange( exchange );
-    if( SUCCEEDED( result ) && clearDirty )
-        mModified = FALSE;
-    return result;
+    return SaveProperties( exchange, clearDirty );
 }
 
 STDMETHODIMP COleControl::IsDirty()
@@ -837,10 +829,7 @@ STDMETHODIMP COleControl::Save( IStream* stream, BOOL clearDirty )
     if( stream == _null )
         return E_POINTER;
     CPropExchange exchange( stream, FALSE );
-    HRESULT result = Exchange( exchange );
-    if( SUCCEEDED( result ) && clearDirty )
-        mModified = FALSE;
-    return result;
+    return SaveProperties( exchange, clearDirty );
 }
 
 STDMETHODIMP COleControl::GetSizeMax( ULARGE_INTEGER* size )

@@ -279,6 +279,8 @@ private:
     // The work of DoVerb.
     HRESULT RunVerb( LONG verb, LPMSG msg, HWND parent, LPCRECT posRect );
     HRESULT Exchange( CPropExchange& exchange );
+    // A save through exchange; a saved control is no longer modified when clearDirty asks for it.
+    HRESULT SaveProperties( CPropExchange& exchange, BOOL clearDirty );
 
     ComPtr<IOleClientSite> mClientSite;
     ComPtr<IOleInPlaceSite> mInPlaceSite;

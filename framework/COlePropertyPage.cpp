@@ -56,20 +56,7 @@ void COlePropertyPage::ReleaseObjects()
     mObjects.clear();
 }
 
-STDMETHODIMP COlePropertyPage::QueryInterface( REFIID iid, void** object )
-{
-    return ExternalQueryInterface( &iid, object );
-}
-
-STDMETHODIMP_( ULONG ) COlePropertyPage::AddRef()
-{
-    return ExternalAddRef();
-}
-
-STDMETHODIMP_( ULONG ) COlePropertyPage::Release()
-{
-    return ExternalRelease();
-}
+IMPLEMENT_TARGET_IUNKNOWN( COlePropertyPage )
 
 STDMETHODIMP COlePropertyPage::SetPageSite( IPropertyPageSite* site )
 {
@@ -92,14 +79,10 @@ STDMETHODIMP COlePropertyPage::Activate( HWND parent, LPCRECT rect, BOOL )
     if( m_hWnd == _null )
         return LastErrorResult();
     Move( rect );
-    return ExceptionBarrier(
-        [&]
-        {
-            CDataExchange exchange( m_hWnd, FALSE );
-            DoDataExchange( &exchange );
-            mInitialized = TRUE;
-            return S_OK;
-        } );
+    HRESULT result = RunDataExchange( FALSE );
+    if( SUCCEEDED( result ) )
+        mInitialized = TRUE;
+    return result;
 }
 
 STDMETHODIMP COlePropertyPage::Deactivate()
@@ -183,12 +166,19 @@ STDMETHODIMP COlePropertyPage::IsPageDirty()
 
 STDMETHODIMP COlePropertyPage::Apply()
 {
+    HRESULT result = RunDataExchange( TRUE );
+    if( SUCCEEDED( result ) )
+        mDirty = FALSE;
+    return result;
+}
+
+HRESULT COlePropertyPage::RunDataExchange( BOOL saveAndValidate )
+{
     return ExceptionBarrier(
         [&]
         {
-            CDataExchange exchange( m_hWnd, TRUE );
+            CDataExchange exchange( m_hWnd, saveAndValidate );
             DoDataExchange( &exchange );
-            mDirty = FALSE;
             return S_OK;
         } );
 }

@@ -70,6 +70,8 @@ protected:
 
 private:
     void ReleaseObjects();
+    // Runs DoDataExchange in the given direction; S_OK, or what it threw as an HRESULT.
+    HRESULT RunDataExchange( BOOL saveAndValidate );
 
     UINT mDialogID;
     UINT mCaptionID;

@@ -158,23 +158,7 @@ STDMETHODIMP ZentuviaOCXCtrl::GetClassID( CLSID* clsid )
     return S_OK;
 }
 
-STDMETHODIMP_( ULONG ) ZentuviaOCXCtrl::XObjSafe::AddRef()
-{
-    METHOD_PROLOGUE( ZentuviaOCXCtrl, ObjSafe )
-    return pThis->ExternalAddRef();
-}
-
-STDMETHODIMP_( ULONG ) ZentuviaOCXCtrl::XObjSafe::Release()
-{
-    METHOD_PROLOGUE( ZentuviaOCXCtrl, ObjSafe )
-    return pThis->ExternalRelease();
-}
-
-STDMETHODIMP ZentuviaOCXCtrl::XObjSafe::QueryInterface( REFIID iid, void** object )
-{
-    METHOD_PROLOGUE( ZentuviaOCXCtrl, ObjSafe )
-    return pThis->ExternalQueryInterface( &iid, object );
-}
+IMPLEMENT_INTERFACE_PART_IUNKNOWN( ZentuviaOCXCtrl, ObjSafe )
 
 STDMETHODIMP ZentuviaOCXCtrl::XObjSafe::GetInterfaceSafetyOptions( REFIID iid, DWORD* supported, DWORD* enabled )
 {

@@ -22,10 +22,16 @@ protected:
         return control;
     }
 
-    static ComPtr<IStream> NewStream()
+    // A new stream holding bytes, read from the start.
+    static ComPtr<IStream> StreamOf( const std::string& bytes )
     {
         ComPtr<IStream> stream;
         EXPECT_EQ( S_OK, CreateStreamOnHGlobal( _null, TRUE, stream.Receive() ) );
+        if( stream )
+        {
+            stream->Write( bytes.data(), static_cast<ULONG>( bytes.size() ), _null );
+            Rewind( stream );
+        }
         return stream;
     }
 
@@ -33,6 +39,31 @@ protected:
     {
         LARGE_INTEGER start = {};
         stream->Seek( start, STREAM_SEEK_SET, _null );
+    }
+
+    // What a control loaded from params saves into a stream, read from the start.
+    ComPtr<IStream> SavedStream( const Params& params )
+    {
+        ComPtr<IStream> stream = StreamOf( std::string() );
+        ComPtr<IPersistPropertyBag> source = LoadFrom( params );
+        ComPtr<IPersistStreamInit> saver;
+        EXPECT_EQ( S_OK, source.As( IID_IPersistStreamInit, &saver ) );
+        if( saver && stream )
+        {
+            EXPECT_EQ( S_OK, saver->Save( stream.Get(), TRUE ) );
+            Rewind( stream );
+        }
+        saver.Reset();
+        EXPECT_EQ( 0u, ReleaseHeld( source ) );
+        return stream;
+    }
+
+    // A new control, with the record of the last exchange cleared.
+    ComPtr<IPersistStreamInit> NewLoader()
+    {
+        State()->mText[0] = 0;
+        State()->mCount = 0;
+        return Create<IPersistStreamInit>( IID_IPersistStreamInit );
     }
 
     // Everything the stream holds.
@@ -119,19 +150,9 @@ TEST_F( CPropExchangeTest, SavesPropertiesIntoTheBag )
 
 TEST_F( CPropExchangeTest, StreamRoundTripRestoresEveryProperty )
 {
-    ComPtr<IPersistPropertyBag> source = LoadFrom( { { L"text", L"round \u00fc trip" }, { L"count", L"-123456" } } );
-    ComPtr<IPersistStreamInit> saver;
-    ASSERT_EQ( S_OK, source.As( IID_IPersistStreamInit, &saver ) );
-    ComPtr<IStream> stream = NewStream();
+    ComPtr<IStream> stream = SavedStream( { { L"text", L"round \u00fc trip" }, { L"count", L"-123456" } } );
     ASSERT_NE( _null, stream.Get() );
-    EXPECT_EQ( S_OK, saver->Save( stream.Get(), TRUE ) );
-    saver.Reset();
-    EXPECT_EQ( 0u, ReleaseHeld( source ) );
-
-    Rewind( stream );
-    ComPtr<IPersistStreamInit> loader = Create<IPersistStreamInit>( IID_IPersistStreamInit );
-    State()->mText[0] = 0;
-    State()->mCount = 0;
+    ComPtr<IPersistStreamInit> loader = NewLoader();
     EXPECT_EQ( S_OK, loader->Load( stream.Get() ) );
     EXPECT_EQ( std::wstring( L"round \u00fc trip" ), std::wstring( State()->mText ) );
     EXPECT_EQ( -123456, State()->mCount );
@@ -176,23 +197,13 @@ TEST_F( CPropExchangeTest, StreamBlockHasTheDocumentedLayout )
 {
     const std::string block( kStoredBlock, sizeof kStoredBlock - 1 );
 
-    ComPtr<IPersistPropertyBag> source = LoadFrom( { { L"text", L"hi" }, { L"count", L"-2" } } );
-    ComPtr<IPersistStreamInit> saver;
-    ASSERT_EQ( S_OK, source.As( IID_IPersistStreamInit, &saver ) );
-    ComPtr<IStream> saved = NewStream();
+    ComPtr<IStream> saved = SavedStream( { { L"text", L"hi" }, { L"count", L"-2" } } );
     ASSERT_NE( _null, saved.Get() );
-    EXPECT_EQ( S_OK, saver->Save( saved.Get(), TRUE ) );
     EXPECT_EQ( block, Contents( saved ) );
-    saver.Reset();
-    EXPECT_EQ( 0u, ReleaseHeld( source ) );
 
-    ComPtr<IStream> stored = NewStream();
+    ComPtr<IStream> stored = StreamOf( block );
     ASSERT_NE( _null, stored.Get() );
-    stored->Write( block.data(), static_cast<ULONG>( block.size() ), _null );
-    Rewind( stored );
-    ComPtr<IPersistStreamInit> loader = Create<IPersistStreamInit>( IID_IPersistStreamInit );
-    State()->mText[0] = 0;
-    State()->mCount = 0;
+    ComPtr<IPersistStreamInit> loader = NewLoader();
     EXPECT_EQ( S_OK, loader->Load( stored.Get() ) );
     EXPECT_EQ( std::wstring( L"hi" ), std::wstring( State()->mText ) );
     EXPECT_EQ( -2, State()->mCount );
@@ -210,11 +221,9 @@ TEST_F( CPropExchangeTest, DamagedStreamsAreRefusedBeforeTheControlSeesThem )
     const Case cases[] = { { "XXXX\1\0\0\0", 8 }, { "CFPX\2\0\0\0", 8 }, { "CFPX\1\0\0\0\xff\0\0\0a\0", 14 } };
     for( const Case& c : cases )
     {
-        ComPtr<IStream> stream = NewStream();
+        ComPtr<IStream> stream = StreamOf( std::string( c.bytes, c.size ) );
         ASSERT_NE( _null, stream.Get() );
-        stream->Write( c.bytes, c.size, _null );
-        Rewind( stream );
-        ComPtr<IPersistStreamInit> loader = Create<IPersistStreamInit>( IID_IPersistStreamInit );
+        ComPtr<IPersistStreamInit> loader = NewLoader();
         LONG exchanges = State()->mExchangeCalls;
         EXPECT_TRUE( FAILED( loader->Load( stream.Get() ) ) );
         EXPECT_EQ( exchanges, State()->mExchangeCalls );

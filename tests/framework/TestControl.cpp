@@ -200,23 +200,7 @@ LRESULT CALLBACK TestControl::SubclassProc( HWND window, UINT message, WPARAM wP
     return CallWindowProcW( control->mOldWndProc, window, message, wParam, lParam );
 }
 
-STDMETHODIMP_( ULONG ) TestControl::XObjSafe::AddRef()
-{
-    METHOD_PROLOGUE( TestControl, ObjSafe )
-    return pThis->ExternalAddRef();
-}
-
-STDMETHODIMP_( ULONG ) TestControl::XObjSafe::Release()
-{
-    METHOD_PROLOGUE( TestControl, ObjSafe )
-    return pThis->ExternalRelease();
-}
-
-STDMETHODIMP TestControl::XObjSafe::QueryInterface( REFIID iid, void** object )
-{
-    METHOD_PROLOGUE( TestControl, ObjSafe )
-    return pThis->ExternalQueryInterface( &iid, object );
-}
+IMPLEMENT_INTERFACE_PART_IUNKNOWN( TestControl, ObjSafe )
 
 STDMETHODIMP TestControl::XObjSafe::GetInterfaceSafetyOptions( REFIID, DWORD* supported, DWORD* enabled )
 {
