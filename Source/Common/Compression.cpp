@@ -212,6 +212,12 @@ bool Compression::IsCompressed( const void* data, u32 size )
 
 bool Compression::Decompress( void* output, u32* length, const void* input, u32 inputLength, u64 properties, u32 lzma )
 {
+    if( *length > kLargestUnpackedSize )
+    {
+        *length = 0;
+        return false;
+    }
+
     u8 propertyBytes[8];
     Memory::MemCpy( propertyBytes, &properties, sizeof( propertyBytes ) );
 
@@ -250,6 +256,8 @@ bool Compression::DecompressBuffer( MemoryBuffer& buffer )
         return true;
 
     const u32 unpackedSize = ReadLE32( data + kSizeOffset );
+    if( unpackedSize > kLargestUnpackedSize )
+        return false;
     if( unpackedSize == 0 )
     {
         buffer.Clear();
@@ -305,6 +313,8 @@ bool Compression::DecompressStream( StreamFunc readfunc, void* readdata, StreamF
     // Decoding from a header that was not delivered whole would use bytes
     // that were never read.
     if( count != kHeaderSize )
+        return false;
+    if( ReadLE32( header + kSizeOffset ) > kLargestUnpackedSize )
         return false;
 
     std::vector<u8> areas( 2 * static_cast<size_t>( kPieceSize ) );

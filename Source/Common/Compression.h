@@ -20,6 +20,10 @@ class Compression
 public:
     static constexpr u32 kHeaderSize = 20;
 
+    // Sizes are 32-bit and signed where they are handed on: no container may
+    // claim more than this many bytes, and no one-shot output may be larger.
+    static constexpr u32 kLargestUnpackedSize = 0x7FFFFFFF;
+
     // True when size is at least 20 and data starts with the magic; the rest
     // of the header is not examined.
     static bool IsCompressed( const void* data, u32 size );
@@ -31,19 +35,23 @@ public:
     // LZMA decoder (which stops without error at the capacity), zero selects
     // zlib (which fails when the capacity is too small). A decoder error is
     // written as an error report "[ZT] Decompress(7z|Zip) Error Code : %d".
-    // True exactly when the decoder reports success.
+    // True exactly when the decoder reports success. A capacity above
+    // kLargestUnpackedSize is refused: false, *length 0, output untouched.
     static bool Decompress( void* output, u32* length, const void* input, u32 inputLength, u64 properties, u32 lzma );
 
     // Unpacks a buffer that holds a container in place. Data without the
     // header is left as it is and counts as success. On success the buffer
     // owns a new block holding the bytes produced (at most the header's size),
     // cursor at the start, name unchanged; a header size of 0 empties it. On
-    // failure the buffer keeps the compressed data untouched.
+    // failure the buffer keeps the compressed data untouched; a header size
+    // above kLargestUnpackedSize fails before anything is allocated.
     static bool DecompressBuffer( MemoryBuffer& buffer );
 
     // Unpacks a container pulled through readfunc and pushed through
     // writefunc, in pieces of 65,536 bytes. The caller has checked the header
-    // (IsCompressedFile); it is read here with one call asking for 20 bytes.
+    // (IsCompressedFile); it is read here with one call asking for 20 bytes,
+    // and a header size above kLargestUnpackedSize fails before anything is
+    // written, whatever the method.
     // The end of the input ends the stream with success, even when the data
     // stops early; bytes behind the end of a zlib stream are not read, bytes
     // behind the end of an LZMA stream are read and ignored. A failed read or

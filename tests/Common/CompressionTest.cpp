@@ -492,6 +492,63 @@ TEST( CompressionTest, StreamReportsNullArguments )
     EXPECT_EQ( reader.mReads, 0u );
 }
 
+// Sizes are 32-bit: a container claiming more than 0x7FFFFFFF bytes is
+// refused by every entry point before anything is allocated or written,
+// whether its data really unpacks that far (a real encoder's 2 GiB of zeros)
+// or a forged size stands over a small payload.
+TEST( CompressionTest, ContainersClaimingMoreThanTheLargestSizeAreRefused )
+{
+    struct Case
+    {
+        const char* name;
+        const char* fixture;
+        u32 size; // 0: the fixture's own
+    };
+    const Case cases[] = {
+        { "lzma really unpacking to 0x80000100", "lzma-huge.bin", 0 },
+        { "lzma with a forged 0x80000000", "lzma-mark.bin", 0x80000000u },
+        { "lzma without mark with a forged 0xFFFFFFFF", "lzma-nomark.bin", 0xFFFFFFFFu },
+        { "zlib with a forged 0x80000000", "zlib.bin", 0x80000000u },
+    };
+    for( const Case& c : cases )
+    {
+        Bytes container = LoadFixture( c.fixture );
+        if( c.size != 0 )
+            SetSize( container, c.size );
+
+        MemoryBuffer buffer;
+        buffer.Assign( container.data(), static_cast<u32>( container.size() ), true );
+        u8* const compressed = buffer.GetData();
+        EXPECT_FALSE( Compression::DecompressBuffer( buffer ) ) << c.name;
+        EXPECT_EQ( buffer.GetData(), compressed ) << c.name;
+        EXPECT_EQ( Buffered( buffer ), container ) << c.name;
+
+        Reader reader{ &container };
+        Writer writer;
+        EXPECT_FALSE( Stream( reader, writer ) ) << c.name;
+        EXPECT_TRUE( writer.mBytes.empty() ) << c.name;
+    }
+
+    // The one-shot decoder refuses such a capacity whatever it is given.
+    const Bytes container = LoadFixture( "lzma-mark.bin" );
+    u64 properties = 0;
+    Memory::MemCpy( &properties, container.data() + 8, 8 );
+    Bytes output( kPlainSize, 0xEE );
+    u32 length = 0x80000000u;
+    EXPECT_FALSE( Compression::Decompress( output.data(), &length, container.data() + 20,
+                                           static_cast<u32>( container.size() - 20 ), properties, 1 ) );
+    EXPECT_EQ( length, 0u );
+    EXPECT_EQ( output, Bytes( kPlainSize, 0xEE ) );
+
+    // The largest size itself is still a size: the stream ends at the mark.
+    Bytes largest = LoadFixture( "lzma-mark.bin" );
+    SetSize( largest, Compression::kLargestUnpackedSize );
+    Reader reader{ &largest };
+    Writer writer;
+    EXPECT_TRUE( Stream( reader, writer ) );
+    EXPECT_EQ( writer.mBytes, PlainText() );
+}
+
 // The streaming LZMA decoder takes its state from Memory's heap; the one-shot
 // decoders and zlib use the ordinary allocator.
 TEST( CompressionTest, OnlyTheStreamingLzmaDecoderUsesTheLibraryHeap )
