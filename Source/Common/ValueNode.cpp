@@ -134,6 +134,16 @@ void ValueNode::Copy( const ValueNode& source )
     if( &source == this )
         return;
 
+    // Clearing would free a source that this node owns, and copying a
+    // source that owns this node would read this node while it is rebuilt:
+    // either way the copy is made apart first.
+    if( Holds( source ) || source.Holds( *this ) )
+    {
+        const ValueNode apart( source );
+        Copy( apart );
+        return;
+    }
+
     Clear();
     mName.Copy( StringPtr( source.mName.mBuffer ), source.mName.mLength );
     mType = source.mType;
@@ -160,6 +170,23 @@ void ValueNode::Copy( const ValueNode& source )
         ValueNode* copy = child != _null ? new ValueNode( *child ) : _null;
         mChildren.Add( copy );
     }
+}
+
+bool ValueNode::Holds( const ValueNode& node ) const
+{
+    const ValueNode* const attached[2] = { mAuxNode1, mAuxNode2 };
+    for( const ValueNode* child : attached )
+    {
+        if( child != _null && ( child == &node || child->Holds( node ) ) )
+            return true;
+    }
+    for( u32 i = 0; i < mChildren.GetLength(); ++i )
+    {
+        const ValueNode* child = mChildren[static_cast<s32>( i )];
+        if( child != _null && ( child == &node || child->Holds( node ) ) )
+            return true;
+    }
+    return false;
 }
 
 // The 32-bit truncation of the processor's conversion: NaN and values

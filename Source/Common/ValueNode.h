@@ -86,7 +86,8 @@ public:
     void Clear();
 
     // Deep assignment: Clear, then a copy of the source at every depth.
-    // Copying a node onto itself changes nothing.
+    // Copying a node onto itself changes nothing; the source may also be a
+    // node that this one owns at any depth, or one that owns this node.
     void Copy( const ValueNode& source );
 
     // kFloat and kDouble: truncated toward zero to 32 bits and widened with
@@ -105,6 +106,9 @@ public:
     Array<ValueNode*> mChildren;
 
 private:
+    // True when node is one of this node's attached nodes or children, at
+    // any depth.
+    bool Holds( const ValueNode& node ) const;
     void ReleaseValue();
     void ReleaseNodes();
 };

@@ -293,6 +293,70 @@ TEST( ValueNodeTest, CopyByTypeAndOntoItself )
     EXPECT_EQ( TextOf( text ), L"abc" );
 }
 
+namespace
+{
+
+// A tree as text: name, type, text or number, attached nodes and children.
+std::wstring Describe( const ValueNode& node )
+{
+    std::wstring text = std::wstring( node.mName.Str() ) + L":" + std::to_wstring( node.mType ) + L"=";
+    text += node.mType == ValueNode::kText ? TextOf( node ) : std::to_wstring( node.mValue.mRaw );
+    if( node.mAuxNode2 != nullptr )
+        text += L" #" + Describe( *node.mAuxNode2 );
+    text += L" (";
+    for( u32 i = 0; i < node.mChildren.GetLength(); ++i )
+        text += Child( node, i ) != nullptr ? Describe( *Child( node, i ) ) + L" " : L"null ";
+    return text + L")";
+}
+
+// root ( a ( a1 a2 ) b ), b with the attached node "#".
+ValueNode* MakeTree()
+{
+    ValueNode* root = new ValueNode( StringPtr( L"root" ), ValueNode::kText );
+    root->SetString( L"r" );
+    ValueNode* a = new ValueNode( L"a" );
+    a->mChildren.Add( new ValueNode( 1 ) );
+    a->mChildren.Add( new ValueNode( L"a2" ) );
+    root->mChildren.Add( a );
+    root->mChildren.Add( new ValueNode( StringPtr( L"b" ), ValueNode::kInt | ValueNode::kAttachFlag ) );
+    return root;
+}
+
+} // namespace
+
+TEST( ValueNodeTest, CopyFromANodeOfTheSameTree )
+{
+    struct Case
+    {
+        const char* name;
+        ValueNode* ( *target )( ValueNode& root );
+        const ValueNode* ( *source )( ValueNode& root );
+    };
+    const Case cases[] = {
+        { "root from its child", []( ValueNode& r ) { return &r; },
+          []( ValueNode& r ) -> const ValueNode* { return Child( r, 0 ); } },
+        { "root from a grandchild", []( ValueNode& r ) { return &r; },
+          []( ValueNode& r ) -> const ValueNode* { return Child( *Child( r, 0 ), 1 ); } },
+        { "a child from its own attached node", []( ValueNode& r ) { return Child( r, 1 ); },
+          []( ValueNode& r ) -> const ValueNode* { return Child( r, 1 )->mAuxNode2; } },
+        { "a child from the root", []( ValueNode& r ) { return Child( r, 0 ); },
+          []( ValueNode& r ) -> const ValueNode* { return &r; } },
+        { "a grandchild from the root", []( ValueNode& r ) { return Child( *Child( r, 0 ), 0 ); },
+          []( ValueNode& r ) -> const ValueNode* { return &r; } },
+        { "a child from its sibling", []( ValueNode& r ) { return Child( r, 1 ); },
+          []( ValueNode& r ) -> const ValueNode* { return Child( r, 0 ); } },
+    };
+    for( const Case& c : cases )
+    {
+        ValueNode* root = MakeTree();
+        const std::wstring expected = Describe( *c.source( *root ) );
+        ValueNode* target = c.target( *root );
+        target->Copy( *c.source( *root ) );
+        EXPECT_EQ( Describe( *target ), expected ) << c.name;
+        delete root;
+    }
+}
+
 // The page-script arguments are an Array of nodes held by value.
 TEST( ValueNodeTest, ArrayOfNodesHoldsDeepCopies )
 {
