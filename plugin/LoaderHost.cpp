@@ -118,16 +118,44 @@ String LoaderHost::ReduceToFileName( StringPtr name )
     return String( name.Str() + start );
 }
 
-bool LoaderHost::IsUsableFileName( StringPtr fileName )
+namespace
 {
-    // The platform drops trailing dots and blanks of a path component, so
-    // '...' or '.. ' would name the folder itself or its parent.
-    for( u32 i = 0; fileName[i] != 0; ++i )
+// The platform's reserved device names: they name a device in every folder,
+// whatever follows their first dot.
+const wchar_t* const kDeviceNames[] = { L"CON",  L"PRN",  L"AUX",  L"NUL",  L"COM1", L"COM2", L"COM3", L"COM4",
+                                        L"COM5", L"COM6", L"COM7", L"COM8", L"COM9", L"LPT1", L"LPT2", L"LPT3",
+                                        L"LPT4", L"LPT5", L"LPT6", L"LPT7", L"LPT8", L"LPT9" };
+
+bool IsDeviceName( StringPtr fileName )
+{
+    // The part before the first dot, without the blanks the platform drops
+    // before it ('nul .txt' is the device too).
+    u32 end = 0;
+    while( fileName[end] != 0 && fileName[end] != L'.' )
+        ++end;
+    while( end > 0 && fileName[end - 1] == L' ' )
+        --end;
+    for( const wchar_t* device : kDeviceNames )
     {
-        if( fileName[i] != L'.' && fileName[i] != L' ' )
+        u32 i = 0;
+        while( i < end && device[i] != 0 && ( fileName[i] == device[i] || fileName[i] == device[i] + ( L'a' - L'A' ) ) )
+            ++i;
+        if( i == end && device[i] == 0 )
             return true;
     }
     return false;
+}
+} // namespace
+
+bool LoaderHost::IsUsableFileName( StringPtr fileName )
+{
+    // The platform drops trailing dots and blanks of a path component, so
+    // '...' or '.. ' would name the folder itself or its parent, and 'tank.'
+    // and 'tank' name the same folder.
+    bool named = false;
+    for( u32 i = 0; fileName[i] != 0 && !named; ++i )
+        named = fileName[i] != L'.' && fileName[i] != L' ';
+    return named && !IsDeviceName( fileName );
 }
 
 String LoaderHost::GetInstallDirectory( StringPtr gameFileName, u32 sizeMB )

@@ -108,8 +108,11 @@ public:
     // ':' of any kind, so that it can never name a folder other than its own.
     static String ReduceToFileName( StringPtr name );
     // False for a reduced name that would not name an entry of its own: the
-    // empty name, or one made only of dots and blanks (".", "..", "...", ". "),
-    // which the platform resolves to the folder itself or its parent.
+    // empty name, one made only of dots and blanks (".", "..", "...", ". "),
+    // which the platform resolves to the folder itself or its parent, and a
+    // reserved device name (CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, in any
+    // letter case, with or without an extension, trailing dots or blanks),
+    // which names a device in every folder.
     static bool IsUsableFileName( StringPtr fileName );
 
     // Binds the host to the control's (already subclassed) window: calls the

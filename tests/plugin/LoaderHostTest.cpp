@@ -169,6 +169,23 @@ TEST( LoaderHostTest, ReducesNamesToTheirLastComponent )
         { L".. ", L".. ", false },
         { L"x\\", L"", false },
         { L".hidden", L".hidden", true },
+        { L"NUL", L"NUL", false },
+        { L"games\\con", L"con", false },
+        { L"nul.lod", L"nul.lod", false },
+        { L"COM1.exe", L"COM1.exe", false },
+        { L"Lpt9.tar.gz", L"Lpt9.tar.gz", false },
+        { L"aux.", L"aux.", false },
+        { L"prn  ", L"prn  ", false },
+        { L"nul .txt", L"nul .txt", false },
+        { L"CoM5 . ", L"CoM5 . ", false },
+        { L"nul2", L"nul2", true },
+        { L"COM0", L"COM0", true },
+        { L"COM10", L"COM10", true },
+        { L"LPT", L"LPT", true },
+        { L"console", L"console", true },
+        { L"xnul", L"xnul", true },
+        { L"tank.nul", L"tank.nul", true },
+        { L"tank.", L"tank.", true },
     };
     for( const Case& c : cases )
     {
@@ -263,7 +280,8 @@ TEST_F( LoaderHostInstallTest, SetGameEntersTheFolderAndNamesTheLoader )
     const Case cases[] = {
         { L"tank", L"", L"tank", L"zentuvia-64.lod" },     { L"games\\tank.v2", L"", L"tank.v2", L"zentuvia-64.lod" },
         { L"x/y", L"bin\\game.exe", L"y", L"game.exe" },   { L"C:tank", L"..", L"tank", L"zentuvia-64.lod" },
-        { L"tank", L"x\\.", L"tank", L"zentuvia-64.lod" },
+        { L"tank", L"x\\.", L"tank", L"zentuvia-64.lod" }, { L"tank", L"nul.lod", L"tank", L"zentuvia-64.lod" },
+        { L"tank", L"CON", L"tank", L"zentuvia-64.lod" },
     };
     sFreeSpace = { { L"c:", 600 * kMB } };
     for( const Case& c : cases )
@@ -307,11 +325,13 @@ TEST_F( LoaderHostInstallTest, UnmakeableFolderLeavesLoaderInCurrentDirectory )
 TEST_F( LoaderHostInstallTest, PageNamesNeverLeadOutOfTheBaseFolder )
 {
     const wchar_t* games[] = {
-        L"..",          L"x\\..",          L"a/../..", L"a\\../..", L"a/b\\..",   L"...",     L".. ",
-        L"C:\\Windows", L"\\\\srv\\share", L"C:x",     L"C:..",     L"/abs/path", L"a\\b:..",
+        L"..",      L"x\\..",       L"a/../..",        L"a\\../..", L"a/b\\..", L"...",
+        L".. ",     L"C:\\Windows", L"\\\\srv\\share", L"C:x",      L"C:..",    L"/abs/path",
+        L"a\\b:..", L"NUL",         L"games\\con.v2",  L"Aux .",
     };
     const wchar_t* exeNames[] = {
-        L"..\\..\\evil.exe", L"a/../../x.exe", L"C:\\Windows\\x.exe", L"C:x.exe", L"..", L"...", L"d:\\", L"a\\b:c",
+        L"..\\..\\evil.exe", L"a/../../x.exe", L"C:\\Windows\\x.exe", L"C:x.exe",   L"..", L"...", L"d:\\",
+        L"a\\b:c",           L"nul.lod",       L"COM1.exe",           L"bin\\lpt3",
     };
     sFreeSpace = { { L"c:", 600 * kMB } };
     std::wstring base = sProfile + L"\\zentu\\";
