@@ -54,12 +54,10 @@ static int WriteFunc( void* data, unsigned char* buffer, unsigned* size )
 
 static void* SzAlloc( void* p, size_t size )
 {
-    (void)p;
     return malloc( size );
 }
 static void SzFree( void* p, void* address )
 {
-    (void)p;
     free( address );
 }
 static ISzAlloc gAlloc = { SzAlloc, SzFree };
@@ -76,7 +74,7 @@ static ISzAlloc gAlloc = { SzAlloc, SzFree };
 static void* HeapAlloc( void* p, size_t size )
 {
     unsigned char* block;
-    (void)p;
+
     if( size + BLOCK_PREFIX < LARGE_BLOCK )
         block = malloc( size + BLOCK_PREFIX );
     else
@@ -95,7 +93,7 @@ static void HeapFree( void* p, void* address )
 {
     unsigned char* block = (unsigned char*)address - BLOCK_PREFIX;
     size_t size;
-    (void)p;
+
     if( address == NULL )
         return;
     memcpy( &size, block, sizeof( size ) );
