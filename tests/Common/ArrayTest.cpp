@@ -184,7 +184,7 @@ TEST_F( ArrayTest, GetLastOfAnEmptyArrayIsReported )
     }
     Array<int*> pointers;
     AssertCapture capture;
-    EXPECT_EQ( nullptr, pointers.GetLast() );
+    EXPECT_EQ( _null, pointers.GetLast() );
     EXPECT_TRUE( capture.Reported( L"mLength > 0", L"Common/Array:110" ) );
 
     AssertCapture quiet;

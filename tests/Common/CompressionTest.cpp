@@ -234,7 +234,7 @@ TEST( CompressionTest, ZeroSizeEmptiesTheBufferWhateverFollows )
     buffer.Assign( container.data(), static_cast<u32>( container.size() ), false );
     EXPECT_TRUE( Compression::DecompressBuffer( buffer ) );
     EXPECT_EQ( buffer.GetSize(), 0u );
-    EXPECT_EQ( buffer.GetData(), nullptr );
+    EXPECT_EQ( buffer.GetData(), _null );
     EXPECT_EQ( buffer.mOwnsData, 1 );
 }
 

@@ -37,8 +37,8 @@ TEST_F( LinkTest, FirstNodeIsHeadAndTailWithoutLinks )
     list.InsertAfter( list.GetTail(), node );
     EXPECT_EQ( node, list.GetHead() );
     EXPECT_EQ( node, list.GetTail() );
-    EXPECT_EQ( nullptr, node->mPrev );
-    EXPECT_EQ( nullptr, node->mNext );
+    EXPECT_EQ( _null, node->mPrev );
+    EXPECT_EQ( _null, node->mNext );
     EXPECT_EQ( 1u, list.GetLength() );
 }
 
@@ -53,7 +53,7 @@ TEST_F( LinkTest, InsertingAfterTheTailLinksBothWays )
     EXPECT_EQ( second, list.GetTail() );
     EXPECT_EQ( second, first->mNext );
     EXPECT_EQ( first, second->mPrev );
-    EXPECT_EQ( nullptr, second->mNext );
+    EXPECT_EQ( _null, second->mNext );
     EXPECT_EQ( 2u, list.GetLength() );
 }
 
@@ -69,10 +69,10 @@ TEST_F( LinkTest, InsertingInsideKeepsTheTail )
     EXPECT_EQ( last, list.GetTail() );
 
     std::vector<int> forward;
-    for( Node* node = list.GetHead(); node != nullptr; node = node->mNext )
+    for( Node* node = list.GetHead(); node != _null; node = node->mNext )
         forward.push_back( node->mValue );
     std::vector<int> backward;
-    for( Node* node = list.GetTail(); node != nullptr; node = node->mPrev )
+    for( Node* node = list.GetTail(); node != _null; node = node->mPrev )
         backward.push_back( node->mValue );
     EXPECT_EQ( ( std::vector<int>{ 1, 2, 3 } ), forward );
     EXPECT_EQ( ( std::vector<int>{ 3, 2, 1 } ), backward );
@@ -85,11 +85,11 @@ TEST_F( LinkTest, NullNodeIsReportedAndChangesNothing )
     Node* node = new Node( 1 );
     list.InsertAfter( list.GetTail(), node );
     AssertCapture capture;
-    list.InsertAfter( list.GetTail(), nullptr );
+    list.InsertAfter( list.GetTail(), _null );
     EXPECT_TRUE( capture.Reported( L"node != _null", L"Common/Link:173" ) );
     EXPECT_EQ( 1u, list.GetLength() );
     EXPECT_EQ( node, list.GetTail() );
-    EXPECT_EQ( nullptr, node->mNext );
+    EXPECT_EQ( _null, node->mNext );
 }
 
 TEST_F( LinkTest, ClearAndTheDestructorDeleteEveryNode )
@@ -101,8 +101,8 @@ TEST_F( LinkTest, ClearAndTheDestructorDeleteEveryNode )
         EXPECT_EQ( 5, Node::sLive );
         list.Clear();
         EXPECT_EQ( 0, Node::sLive );
-        EXPECT_EQ( nullptr, list.GetHead() );
-        EXPECT_EQ( nullptr, list.GetTail() );
+        EXPECT_EQ( _null, list.GetHead() );
+        EXPECT_EQ( _null, list.GetTail() );
         EXPECT_EQ( 0u, list.GetLength() );
 
         list.InsertAfter( list.GetTail(), new Node( 9 ) );

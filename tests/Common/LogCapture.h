@@ -79,7 +79,7 @@ public:
     ~DebugOutputCapture()
     {
         ::RemoveVectoredExceptionHandler( mHandler );
-        sActive = nullptr;
+        sActive = _null;
     }
 
     DebugOutputCapture( const DebugOutputCapture& ) = delete;
@@ -91,7 +91,7 @@ private:
     static LONG CALLBACK Handle( EXCEPTION_POINTERS* exception )
     {
         const EXCEPTION_RECORD* record = exception->ExceptionRecord;
-        if( sActive == nullptr || record->NumberParameters < 2 )
+        if( sActive == _null || record->NumberParameters < 2 )
         {
             return EXCEPTION_CONTINUE_SEARCH;
         }
@@ -109,6 +109,6 @@ private:
         return EXCEPTION_CONTINUE_SEARCH;
     }
 
-    static inline DebugOutputCapture* sActive = nullptr;
+    static inline DebugOutputCapture* sActive = _null;
     void* mHandler;
 };

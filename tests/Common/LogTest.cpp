@@ -106,9 +106,9 @@ TEST( LogTest, SameOutputWhenCallbackAndUserDataAgree )
     int first = 0;
     int second = 0;
     const Case cases[] = {
-        { nullptr, nullptr, nullptr, nullptr, true }, { sink, &first, sink, &first, true },
-        { sink, &first, sink, &second, false },       { sink, &first, other, &first, false },
-        { sink, nullptr, nullptr, nullptr, false },
+        { _null, _null, _null, _null, true },   { sink, &first, sink, &first, true },
+        { sink, &first, sink, &second, false }, { sink, &first, other, &first, false },
+        { sink, _null, _null, _null, false },
     };
     LogCapture settings;
     for( const Case& c : cases )

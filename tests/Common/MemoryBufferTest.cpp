@@ -23,8 +23,8 @@ void ExpectEmpty( const MemoryBuffer& buffer )
 {
     EXPECT_EQ( buffer.mOwnsData, 1 );
     EXPECT_EQ( buffer.mSize, 0u );
-    EXPECT_EQ( buffer.mData, nullptr );
-    EXPECT_EQ( buffer.mCursor, nullptr );
+    EXPECT_EQ( buffer.mData, _null );
+    EXPECT_EQ( buffer.mCursor, _null );
     EXPECT_EQ( buffer.GetRemaining(), 0u );
 }
 
@@ -49,7 +49,7 @@ TEST( MemoryBufferTest, NewClearedAndZeroSizedBuffersAreEmpty )
     const u8 bytes[] = { 1 };
     buffer.Assign( bytes, 0, false );
     EXPECT_EQ( buffer.mOwnsData, 0 );
-    EXPECT_EQ( buffer.mData, nullptr );
+    EXPECT_EQ( buffer.mData, _null );
 }
 
 TEST( MemoryBufferTest, AppendAddsBehindTheEndAndKeepsTheCursorOffset )
@@ -102,7 +102,7 @@ TEST( MemoryBufferTest, ResizeKeepsThePrefixAndCutsTheCursorToTheEnd )
         EXPECT_EQ( std::vector<u8>( buffer.mData, buffer.mData + kept ), std::vector<u8>( bytes, bytes + kept ) );
         if( c.newSize == 0 )
         {
-            EXPECT_EQ( buffer.mCursor, nullptr );
+            EXPECT_EQ( buffer.mCursor, _null );
         }
         else
         {

@@ -29,7 +29,7 @@ TEST( MemoryTest, RefusedSizesGiveNullWithoutReport )
 
     for( u32 size : { 0u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu } )
     {
-        EXPECT_EQ( Memory::HeapAlloc( size ), nullptr ) << size;
+        EXPECT_EQ( Memory::HeapAlloc( size ), _null ) << size;
     }
     EXPECT_TRUE( capture.mPieces.empty() );
     EXPECT_TRUE( debugger.mPieces.empty() );
@@ -43,19 +43,19 @@ TEST( MemoryTest, LargestSizeIsAskedOfTheHeap )
 
     // The heap may grant or refuse it; a refusal must come with its report.
     void* block = Memory::HeapAlloc( Memory::kLargestBlock );
-    EXPECT_TRUE( block != nullptr || !capture.mPieces.empty() );
+    EXPECT_TRUE( block != _null || !capture.mPieces.empty() );
     Memory::HeapFree( block );
 }
 
 TEST( MemoryTest, BlockIsWritableToItsLastByte )
 {
     u8* block = static_cast<u8*>( Memory::HeapAlloc( 100 ) );
-    ASSERT_NE( block, nullptr );
+    ASSERT_NE( block, _null );
     Memory::MemSet( block, 0xA5, 100 );
     EXPECT_EQ( block[0], 0xA5 );
     EXPECT_EQ( block[99], 0xA5 );
     Memory::HeapFree( block );
-    Memory::HeapFree( nullptr );
+    Memory::HeapFree( _null );
 }
 
 TEST( MemoryTest, ByteOperations )
@@ -90,7 +90,7 @@ TEST( MemoryTest, ExhaustedHeapReportsOnceThenAsserts )
     capture.RouteError();
     ScopedHeapLimit limit( 4096 );
 
-    EXPECT_EQ( Memory::HeapAlloc( 8192 ), nullptr );
+    EXPECT_EQ( Memory::HeapAlloc( 8192 ), _null );
 
     // Both outputs are the same: the error report is written once, then the
     // assertion report, each with its stamp.
@@ -107,7 +107,7 @@ TEST( MemoryTest, ExhaustedHeapWithoutCallbacksWritesTwoStampedLines )
     ScopedHeapLimit limit( 4096 );
     DebugOutputCapture debugger;
 
-    EXPECT_EQ( Memory::HeapAlloc( 8192 ), nullptr );
+    EXPECT_EQ( Memory::HeapAlloc( 8192 ), _null );
 
     ASSERT_EQ( debugger.mPieces.size(), 6u );
     EXPECT_TRUE( std::regex_match( debugger.mPieces[0], kStamp ) );
@@ -126,7 +126,7 @@ TEST( MemoryTest, ExhaustedHeapWithOnlyLogCallback )
     ScopedHeapLimit limit( 4096 );
     DebugOutputCapture debugger;
 
-    EXPECT_EQ( Memory::HeapAlloc( 8192 ), nullptr );
+    EXPECT_EQ( Memory::HeapAlloc( 8192 ), _null );
 
     ASSERT_EQ( capture.mPieces.size(), 1u );
     EXPECT_EQ( capture.mPieces[0].mText, L"[QV] Out of memory" );
@@ -144,7 +144,7 @@ TEST( MemoryTest, ReportWhoseOwnAllocationsFailEnds )
     capture.RouteError();
     ScopedHeapLimit limit( 0 );
 
-    EXPECT_EQ( Memory::HeapAlloc( 16 ), nullptr );
+    EXPECT_EQ( Memory::HeapAlloc( 16 ), _null );
 
     // The stamp and the assertion text cannot be had: they come out empty,
     // and the line of the report itself still arrives.

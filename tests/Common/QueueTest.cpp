@@ -137,7 +137,7 @@ TEST( QueueTest, FrontOfAnEmptyQueueIsReported )
         AssertCapture capture;
         Record& front = queue.Front();
         EXPECT_TRUE( capture.Reported( L"IsIndexValid( mFront )", L"Common/Queue:117" ) );
-        EXPECT_EQ( nullptr, front.mFunction );
+        EXPECT_EQ( _null, front.mFunction );
     }
     Queue<Record> queue;
     queue.Push( Record{ &queue, 5 } );
@@ -172,7 +172,7 @@ TEST( QueueTest, GrownSlotsAreZeroed )
     queue.Grow( 0 );
     EXPECT_EQ( 32u, queue.GetSize() );
     AssertCapture capture;
-    EXPECT_EQ( nullptr, queue.Front().mFunction );
+    EXPECT_EQ( _null, queue.Front().mFunction );
     EXPECT_EQ( 0, queue.Front().mValue );
 }
 

@@ -46,14 +46,14 @@ TEST( StringEncodingTest, EncodesUnitsAsOneToThreeBytes )
     {
         u32 length = 99;
         u8 truncated = 9;
-        char* encoded = StringEncoding::UnicodeToUTF8( nullptr, 0, c.text.c_str(), kWhole, &length, &truncated );
+        char* encoded = StringEncoding::UnicodeToUTF8( _null, 0, c.text.c_str(), kWhole, &length, &truncated );
         EXPECT_EQ( c.bytes, std::string( encoded ) );
         EXPECT_EQ( c.bytes.size(), length );
         EXPECT_EQ( 0, truncated );
         delete[] encoded;
 
         // And back to the same units.
-        wchar_t* decoded = StringEncoding::UTF8ToUnicode( nullptr, 0, c.bytes.c_str(), kWhole, &length, &truncated );
+        wchar_t* decoded = StringEncoding::UTF8ToUnicode( _null, 0, c.bytes.c_str(), kWhole, &length, &truncated );
         EXPECT_EQ( c.text, std::wstring( decoded ) );
         EXPECT_EQ( c.text.size(), length );
         EXPECT_EQ( 0, truncated );
@@ -126,7 +126,7 @@ TEST( StringEncodingTest, DecodesInvalidInputWithoutError )
     {
         u32 length = 99;
         u8 truncated = 9;
-        wchar_t* decoded = StringEncoding::UTF8ToUnicode( nullptr, 0, c.bytes.data(), c.count, &length, &truncated );
+        wchar_t* decoded = StringEncoding::UTF8ToUnicode( _null, 0, c.bytes.data(), c.count, &length, &truncated );
         EXPECT_EQ( c.expected, std::wstring( decoded ) ) << c.name;
         EXPECT_EQ( c.expected.size(), length ) << c.name;
         EXPECT_EQ( 0, truncated ) << c.name;
@@ -138,7 +138,7 @@ TEST( StringEncodingTest, OverlongFormsDecodeToTheirValue )
 {
     const std::string bytes = Bytes( { 'a', 0xC0, 0x80, 'b' } );
     u32 length = 0;
-    wchar_t* decoded = StringEncoding::UTF8ToUnicode( nullptr, 0, bytes.c_str(), kWhole, &length );
+    wchar_t* decoded = StringEncoding::UTF8ToUnicode( _null, 0, bytes.c_str(), kWhole, &length );
     ASSERT_EQ( 3u, length );
     EXPECT_EQ( L'a', decoded[0] );
     EXPECT_EQ( 0, decoded[1] );
@@ -157,8 +157,7 @@ public:
         SYSTEM_INFO info;
         ::GetSystemInfo( &info );
         mPageSize = info.dwPageSize;
-        mBlock =
-            static_cast<char*>( ::VirtualAlloc( nullptr, 2 * mPageSize, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE ) );
+        mBlock = static_cast<char*>( ::VirtualAlloc( _null, 2 * mPageSize, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE ) );
         DWORD old = 0;
         ::VirtualProtect( mBlock + mPageSize, mPageSize, PAGE_NOACCESS, &old );
     }
@@ -183,10 +182,10 @@ public:
         return reinterpret_cast<const wchar_t*>( start );
     }
 
-    bool IsReady() const { return mBlock != nullptr; }
+    bool IsReady() const { return mBlock != _null; }
 
 private:
-    char* mBlock = nullptr;
+    char* mBlock = _null;
     DWORD mPageSize = 0;
 };
 
@@ -210,7 +209,7 @@ TEST( StringEncodingTest, UnterminatedInputIsNeverReadPastItsCount )
         const char* input = guarded.Place( c.bytes );
         u32 length = 99;
         wchar_t* decoded =
-            StringEncoding::UTF8ToUnicode( nullptr, 0, input, static_cast<u32>( c.bytes.size() ), &length );
+            StringEncoding::UTF8ToUnicode( _null, 0, input, static_cast<u32>( c.bytes.size() ), &length );
         EXPECT_EQ( c.expected, std::wstring( decoded ) );
         EXPECT_EQ( c.expected.size(), length );
         delete[] decoded;
@@ -222,7 +221,7 @@ TEST( StringEncodingTest, UnterminatedInputIsNeverReadPastItsCount )
 
     const std::wstring text = L"ab\x20AC";
     u32 length = 99;
-    char* encoded = StringEncoding::UnicodeToUTF8( nullptr, 0, guarded.Place( text ), 3, &length );
+    char* encoded = StringEncoding::UnicodeToUTF8( _null, 0, guarded.Place( text ), 3, &length );
     EXPECT_EQ( Bytes( { 'a', 'b', 0xE2, 0x82, 0xAC } ), std::string( encoded ) );
     EXPECT_EQ( 5u, length );
     delete[] encoded;
@@ -306,7 +305,7 @@ TEST( StringEncodingTest, AnsiConversionsCutAtSizeLessOne )
         char bytes[17];
         std::memset( bytes, kUntouched, sizeof( bytes ) );
         u32 length = 99;
-        char* narrow = StringEncoding::UnicodeToAnsi( c.size != 0 ? bytes : nullptr, c.size, L"abc", c.count, &length );
+        char* narrow = StringEncoding::UnicodeToAnsi( c.size != 0 ? bytes : _null, c.size, L"abc", c.count, &length );
         EXPECT_EQ( c.expected, std::string( narrow ) ) << c.size << " " << c.count;
         EXPECT_EQ( c.expected.size(), length ) << c.size << " " << c.count;
         if( c.size != 0 )
@@ -317,7 +316,7 @@ TEST( StringEncodingTest, AnsiConversionsCutAtSizeLessOne )
         wchar_t units[17];
         std::fill( units, units + 17, L'\x5A5A' );
         length = 99;
-        wchar_t* wide = StringEncoding::AnsiToUnicode( c.size != 0 ? units : nullptr, c.size, "abc", c.count, &length );
+        wchar_t* wide = StringEncoding::AnsiToUnicode( c.size != 0 ? units : _null, c.size, "abc", c.count, &length );
         EXPECT_EQ( std::wstring( c.expected.begin(), c.expected.end() ), std::wstring( wide ) )
             << c.size << " " << c.count;
         EXPECT_EQ( c.expected.size(), length ) << c.size << " " << c.count;
@@ -331,25 +330,25 @@ TEST( StringEncodingTest, AnsiConversionsCutAtSizeLessOne )
 TEST( StringEncodingTest, EmptyTextGivesAnEmptyResultEverywhere )
 {
     u32 length = 99;
-    char* bytes = StringEncoding::UnicodeToUTF8( nullptr, 0, L"", kWhole, &length );
+    char* bytes = StringEncoding::UnicodeToUTF8( _null, 0, L"", kWhole, &length );
     EXPECT_EQ( 0, bytes[0] );
     EXPECT_EQ( 0u, length );
     delete[] bytes;
 
     length = 99;
-    wchar_t* units = StringEncoding::UTF8ToUnicode( nullptr, 0, "", kWhole, &length );
+    wchar_t* units = StringEncoding::UTF8ToUnicode( _null, 0, "", kWhole, &length );
     EXPECT_EQ( 0, units[0] );
     EXPECT_EQ( 0u, length );
     delete[] units;
 
     length = 99;
-    bytes = StringEncoding::UnicodeToAnsi( nullptr, 0, L"", kWhole, &length );
+    bytes = StringEncoding::UnicodeToAnsi( _null, 0, L"", kWhole, &length );
     EXPECT_EQ( 0, bytes[0] );
     EXPECT_EQ( 0u, length );
     delete[] bytes;
 
     length = 99;
-    units = StringEncoding::AnsiToUnicode( nullptr, 0, "", kWhole, &length );
+    units = StringEncoding::AnsiToUnicode( _null, 0, "", kWhole, &length );
     EXPECT_EQ( 0, units[0] );
     EXPECT_EQ( 0u, length );
     delete[] units;
@@ -364,27 +363,27 @@ TEST( StringEncodingTest, NullTextIsReportedAndConvertsAsEmpty )
 
     {
         AssertCapture capture;
-        StringEncoding::AnsiToUnicode( units, 4, nullptr, kWhole, &length );
+        StringEncoding::AnsiToUnicode( units, 4, _null, kWhole, &length );
         EXPECT_TRUE( capture.Reported( L"str != _null", std::wstring( source ) + L"15" ) );
         EXPECT_EQ( 0, units[0] );
         EXPECT_EQ( 0u, length );
     }
     {
         AssertCapture capture;
-        StringEncoding::UnicodeToAnsi( bytes, 4, nullptr, kWhole, &length );
+        StringEncoding::UnicodeToAnsi( bytes, 4, _null, kWhole, &length );
         EXPECT_TRUE( capture.Reported( L"str != _null", std::wstring( source ) + L"60" ) );
         EXPECT_EQ( 0, bytes[0] );
     }
     {
         AssertCapture capture;
-        wchar_t* result = StringEncoding::UTF8ToUnicode( nullptr, 0, nullptr, kWhole, &length );
+        wchar_t* result = StringEncoding::UTF8ToUnicode( _null, 0, _null, kWhole, &length );
         EXPECT_TRUE( capture.Reported( L"str != _null", std::wstring( source ) + L"100" ) );
         EXPECT_EQ( 0, result[0] );
         delete[] result;
     }
     {
         AssertCapture capture;
-        StringEncoding::UnicodeToUTF8( bytes, 4, nullptr, kWhole, &length );
+        StringEncoding::UnicodeToUTF8( bytes, 4, _null, kWhole, &length );
         EXPECT_TRUE( capture.Reported( L"str != _null", std::wstring( source ) + L"179" ) );
         EXPECT_EQ( 0, bytes[0] );
     }

@@ -104,23 +104,23 @@ TEST( StringFormatterTest, RefusedPreconditionsAreReportedAndWriteNothingOutside
     Log::mTimeStamp = false;
     wchar_t buffer[4] = { L'#', L'#', L'#', L'#' };
 
-    String formatted = StringFormatter::FormatString( nullptr );
+    String formatted = StringFormatter::FormatString( _null );
     EXPECT_EQ( formatted.mLength, 0u );
     EXPECT_EQ( formatted.mSize, 0u );
 
-    StringPtr noBuffer = StringFormatter::FormatBuffer( nullptr, 4, L"x" );
+    StringPtr noBuffer = StringFormatter::FormatBuffer( _null, 4, L"x" );
     EXPECT_EQ( noBuffer.Str(), kEmptyText );
 
     StringPtr noLength = StringFormatter::FormatBuffer( buffer, 0, L"x" );
     EXPECT_EQ( noLength.Str(), kEmptyText );
     EXPECT_EQ( buffer[0], L'#' );
 
-    StringPtr noFormat = StringFormatter::FormatBuffer( buffer, 4, nullptr );
+    StringPtr noFormat = StringFormatter::FormatBuffer( buffer, 4, _null );
     EXPECT_EQ( noFormat.Str(), buffer );
     EXPECT_EQ( buffer[0], 0 );
     EXPECT_EQ( buffer[1], L'#' );
 
-    va_list none = nullptr;
+    va_list none = _null;
     buffer[0] = L'#';
     StringFormatter::FormatBufferV( buffer, 4, L"%d", none );
     EXPECT_EQ( buffer[0], 0 );

@@ -11,10 +11,10 @@ const u32 kNotFound = StringPtr::kNotFound;
 
 TEST( StringPtrTest, NullIsTheSharedEmptyText )
 {
-    StringPtr empty( nullptr );
+    StringPtr empty( _null );
     EXPECT_EQ( empty.Str(), kEmptyText );
     EXPECT_EQ( empty.Length(), 0u );
-    EXPECT_EQ( StringPtr::Length( nullptr ), 0u );
+    EXPECT_EQ( StringPtr::Length( _null ), 0u );
     EXPECT_EQ( StringPtr::Length( L"abc" ), 3u );
     static_assert( sizeof( StringPtr ) == sizeof( void* ), "one pointer wide" );
 }
@@ -123,8 +123,8 @@ TEST( StringPtrTest, CompareAndEquality )
 
     EXPECT_FALSE( StringPtr( L"abc" ) == L"ABC" );
     EXPECT_TRUE( StringPtr( L"abc" ) != L"ABC" );
-    EXPECT_TRUE( StringPtr( L"" ) == nullptr );
-    EXPECT_FALSE( StringPtr( L"a" ) == nullptr );
+    EXPECT_TRUE( StringPtr( L"" ) == _null );
+    EXPECT_FALSE( StringPtr( L"a" ) == _null );
 }
 
 TEST( StringPtrTest, ToHexNumber )

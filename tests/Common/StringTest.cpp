@@ -60,7 +60,7 @@ TEST( StringTest, AssigningEmptyTextFreesTheBlock )
                 value = StringPtr( L"" );
                 break;
             case 3:
-                value = static_cast<const wchar_t*>( nullptr );
+                value = static_cast<const wchar_t*>( _null );
                 break;
         }
         ExpectEmptyWithoutBlock( value );
@@ -291,7 +291,7 @@ TEST( StringTest, SubStringAndBeforeFirst )
 TEST( StringTest, Concatenation )
 {
     String ab( L"ab" );
-    String joined = ab + nullptr;
+    String joined = ab + _null;
     EXPECT_EQ( Text( joined ), L"ab" );
     EXPECT_EQ( joined.mSize, 3u );
 

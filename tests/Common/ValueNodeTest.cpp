@@ -20,7 +20,7 @@ T At( const ValueNode& node, u32 offset )
 
 std::wstring TextOf( const ValueNode& node )
 {
-    return node.mValue.mText != nullptr ? std::wstring( node.mValue.mText ) : std::wstring();
+    return node.mValue.mText != _null ? std::wstring( node.mValue.mText ) : std::wstring();
 }
 
 ValueNode* Child( const ValueNode& node, u32 index )
@@ -47,11 +47,11 @@ TEST( ValueNodeTest, SharedLayoutHoldsTheFieldsAtTheirOffsets )
     EXPECT_EQ( At<u32>( node, 72 ), 16u );
     EXPECT_EQ( At<u32>( node, 76 ), 1u );
     ValueNode* const* children = At<ValueNode* const*>( node, 80 );
-    ASSERT_NE( children, nullptr );
+    ASSERT_NE( children, _null );
     EXPECT_EQ( children[0]->mType, ValueNode::kInt );
 
     ValueNode empty;
-    EXPECT_EQ( At<const void*>( empty, 80 ), nullptr );
+    EXPECT_EQ( At<const void*>( empty, 80 ), _null );
     EXPECT_EQ( At<u32>( empty, 12 ), 0u );
 }
 
@@ -62,11 +62,11 @@ TEST( ValueNodeTest, ConstructorsSetTypeAndValue )
     EXPECT_EQ( none.mValue.mRaw, 0 );
     EXPECT_EQ( none.mName.Length(), 0u );
 
-    for( const wchar_t* empty : { static_cast<const wchar_t*>( nullptr ), L"" } )
+    for( const wchar_t* empty : { static_cast<const wchar_t*>( _null ), L"" } )
     {
         ValueNode text( empty );
         EXPECT_EQ( text.mType, ValueNode::kText );
-        EXPECT_EQ( text.mValue.mText, nullptr );
+        EXPECT_EQ( text.mValue.mText, _null );
     }
 
     const wchar_t source[] = L"abc";
@@ -108,19 +108,19 @@ TEST( ValueNodeTest, NameAndTypeConstructorAttachesNodesForTheFlag )
         EXPECT_TRUE( node.mName == L"node" );
         EXPECT_EQ( node.mType, c.type );
         EXPECT_EQ( node.mValue.mRaw, 0 );
-        ASSERT_EQ( node.mAuxNode2 != nullptr, c.marker );
-        ASSERT_EQ( node.mAuxNode1 != nullptr, c.attached );
+        ASSERT_EQ( node.mAuxNode2 != _null, c.marker );
+        ASSERT_EQ( node.mAuxNode1 != _null, c.attached );
         if( c.marker )
         {
             EXPECT_TRUE( node.mAuxNode2->mName == L"#" );
             EXPECT_EQ( node.mAuxNode2->mType, ValueNode::kMarker );
-            EXPECT_EQ( node.mAuxNode2->mAuxNode2, nullptr );
+            EXPECT_EQ( node.mAuxNode2->mAuxNode2, _null );
         }
         if( c.attached )
         {
             EXPECT_EQ( node.mAuxNode1->mName.Length(), 0u );
             EXPECT_EQ( node.mAuxNode1->mType, ValueNode::kAttached );
-            EXPECT_EQ( node.mAuxNode1->mAuxNode1, nullptr );
+            EXPECT_EQ( node.mAuxNode1->mAuxNode1, _null );
         }
     }
 }
@@ -145,11 +145,11 @@ TEST( ValueNodeTest, SettersFillOnlyTheirOwnType )
     text.SetString( StringPtr( text.mValue.mText ) );
     EXPECT_EQ( TextOf( text ), L"longer text" );
     text.SetString( StringPtr( L"" ) );
-    EXPECT_EQ( text.mValue.mText, nullptr );
+    EXPECT_EQ( text.mValue.mText, _null );
 
     ValueNode binary( StringPtr( L"" ), ValueNode::kBinary );
     binary.SetBinary( bytes, sizeof( bytes ) );
-    ASSERT_NE( binary.mValue.mBinary, nullptr );
+    ASSERT_NE( binary.mValue.mBinary, _null );
     EXPECT_NE( binary.mValue.mBinary, bytes );
     EXPECT_EQ( binary.mBinarySize, 3u );
     EXPECT_EQ( std::memcmp( binary.mValue.mBinary, bytes, 3 ), 0 );
@@ -157,10 +157,10 @@ TEST( ValueNodeTest, SettersFillOnlyTheirOwnType )
     EXPECT_EQ( binary.mBinarySize, 2u );
     EXPECT_EQ( std::memcmp( binary.mValue.mBinary, bytes, 2 ), 0 );
     binary.SetBinary( bytes, 0 );
-    EXPECT_EQ( binary.mValue.mBinary, nullptr );
+    EXPECT_EQ( binary.mValue.mBinary, _null );
     EXPECT_EQ( binary.mBinarySize, 0u );
-    binary.SetBinary( nullptr, 5 );
-    EXPECT_EQ( binary.mValue.mBinary, nullptr );
+    binary.SetBinary( _null, 5 );
+    EXPECT_EQ( binary.mValue.mBinary, _null );
     EXPECT_EQ( binary.mBinarySize, 0u );
 }
 
@@ -207,7 +207,7 @@ TEST( ValueNodeTest, ClearKeepsTheChildrenStorage )
     ValueNode node( StringPtr( L"name" ), ValueNode::kText | ValueNode::kAttachFlag );
     for( s32 i = 0; i < 3; ++i )
         node.mChildren.Add( new ValueNode( i ) );
-    node.mChildren.Add( nullptr );
+    node.mChildren.Add( _null );
     node.mAuxValue = 1.5;
     node.mAuxFlag = 1;
 
@@ -218,7 +218,7 @@ TEST( ValueNodeTest, ClearKeepsTheChildrenStorage )
     EXPECT_EQ( node.mBinarySize, 0u );
     EXPECT_EQ( node.mAuxValue, 0.0 );
     EXPECT_EQ( node.mAuxFlag, 0 );
-    EXPECT_EQ( node.mAuxNode2, nullptr );
+    EXPECT_EQ( node.mAuxNode2, _null );
     EXPECT_EQ( node.mChildren.GetLength(), 0u );
     EXPECT_EQ( node.mChildren.GetSize(), 16u );
 }
@@ -252,9 +252,9 @@ TEST( ValueNodeTest, CopyIsDeepAndOutlivesItsSource )
     EXPECT_EQ( copy.mValue.mRaw, 0x0102 );
     EXPECT_EQ( copy.mAuxValue, 2.5 );
     EXPECT_EQ( copy.mAuxFlag, 1 );
-    ASSERT_NE( copy.mAuxNode2, nullptr );
+    ASSERT_NE( copy.mAuxNode2, _null );
     EXPECT_TRUE( copy.mAuxNode2->mName == L"#" );
-    ASSERT_NE( copy.mAuxNode1, nullptr );
+    ASSERT_NE( copy.mAuxNode1, _null );
     EXPECT_EQ( copy.mAuxNode1->mType, ValueNode::kAttached );
     // Only what the source held: its one child, not the three old ones.
     ASSERT_EQ( copy.mChildren.GetLength(), 1u );
@@ -275,7 +275,7 @@ TEST( ValueNodeTest, CopyByTypeAndOntoItself )
     EXPECT_NE( target.mValue.mText, text.mValue.mText );
     target.Copy( emptyText );
     EXPECT_EQ( target.mType, ValueNode::kText );
-    EXPECT_EQ( target.mValue.mText, nullptr );
+    EXPECT_EQ( target.mValue.mText, _null );
     target.Copy( number );
     EXPECT_EQ( target.mType, ValueNode::kInt );
     EXPECT_EQ( target.mValue.mInt, -7 );

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "Common/Types.h"
+
 #include <curl/curl.h>
 #include <zlib.h>
 
@@ -15,7 +17,7 @@ extern "C"
 TEST( DependenciesTest, CurlIsHttpOnlyAndMakesHandles )
 {
     const curl_version_info_data* info = curl_version_info( CURLVERSION_NOW );
-    ASSERT_NE( info, nullptr );
+    ASSERT_NE( info, _null );
     EXPECT_NE( std::string( curl_version() ).find( "libcurl/" ), std::string::npos );
 
     bool hasHttp = false;
@@ -28,7 +30,7 @@ TEST( DependenciesTest, CurlIsHttpOnlyAndMakesHandles )
     EXPECT_TRUE( hasHttp );
 
     CURL* handle = curl_easy_init();
-    ASSERT_NE( handle, nullptr );
+    ASSERT_NE( handle, _null );
     curl_easy_cleanup( handle );
 }
 

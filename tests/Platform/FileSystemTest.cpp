@@ -29,7 +29,7 @@ class FileSystemTest : public filetest::Folder
 protected:
     void MakeFolder( const std::wstring& relative )
     {
-        ASSERT_TRUE( CreateDirectoryW( Path( relative ).c_str(), nullptr ) ) << relative.c_str();
+        ASSERT_TRUE( CreateDirectoryW( Path( relative ).c_str(), _null ) ) << relative.c_str();
     }
 
     void MakeReadOnlyFile( const std::wstring& relative, size_t size )
@@ -118,7 +118,7 @@ TEST_F( FileSystemTest, SaveFileSetsTheWholeContent )
     };
     const Case cases[] = {
         { L"over-read-only.bin", 100, true, ten.data(), 10, ten },
-        { L"length-only.bin", 0, false, nullptr, 100, Bytes( 100, 0 ) },
+        { L"length-only.bin", 0, false, _null, 100, Bytes( 100, 0 ) },
         { L"emptied.bin", 50, false, ten.data(), 0, Bytes() },
         { L"two\\levels\\new.bin", 0, false, ten.data(), 10, ten },
     };
@@ -289,7 +289,7 @@ TEST_F( FileSystemTest, EnumerateDirectoriesReportsImmediateSubdirectories )
     Collector collector;
     EXPECT_EQ( EnumerateDirectories( ( mRoot + L"\\" ).c_str(), Collector::Add, &collector, &collector.mTag ), 3u );
     EXPECT_EQ( collector.Sorted(), ( std::vector<std::wstring>{ L"one", L"three", L"two" } ) );
-    EXPECT_EQ( EnumerateDirectories( mRoot.c_str(), nullptr, nullptr, nullptr ), 3u );
+    EXPECT_EQ( EnumerateDirectories( mRoot.c_str(), _null, _null, _null ), 3u );
     EXPECT_EQ( EnumerateDirectories( Path( L"missing" ).c_str(), Collector::Add, &collector, &collector.mTag ), 0u );
 }
 
@@ -340,7 +340,7 @@ TEST_F( FileSystemTest, InvokeFileCallbackCutsLongJoinsAt1023Characters )
     std::wstring prefix( 1000, L'p' );
     std::wstring name( 100, L'n' );
     InvokeFileCallback( name.c_str(), Collector::Add, &collector, &collector.mTag, prefix.c_str() );
-    InvokeFileCallback( name.c_str(), nullptr, &collector, &collector.mTag, prefix.c_str() );
+    InvokeFileCallback( name.c_str(), _null, &collector, &collector.mTag, prefix.c_str() );
     ASSERT_EQ( collector.mNames.size(), 1u );
     EXPECT_EQ( collector.mNames[0], ( prefix + L"\\" + name ).substr( 0, 1023 ) );
 }
@@ -430,7 +430,7 @@ TEST_F( FileSystemTest, ComputeFileMD5MatchesOneComputeOverTheContent )
     }
 
     WriteBytes( Path( L"empty.bin" ), {} );
-    EXPECT_EQ( ComputeFileMD5( Path( L"empty.bin" ).c_str() ), MD5::Compute( nullptr, 0, 0xFFFFFFFF ) );
+    EXPECT_EQ( ComputeFileMD5( Path( L"empty.bin" ).c_str() ), MD5::Compute( _null, 0, 0xFFFFFFFF ) );
     EXPECT_EQ( ComputeFileMD5( Path( L"missing.bin" ).c_str() ), MD5Digest() );
 }
 
@@ -455,7 +455,7 @@ TEST_F( FileSystemTest, GetFreeDiskSpaceOfTheBareDriveC )
 
 TEST_F( FileSystemTest, LoadResourceDataCopiesResourcesOfItsType )
 {
-    void* module = GetModuleHandleW( nullptr );
+    void* module = GetModuleHandleW( _null );
     MemoryBuffer target;
     ASSERT_TRUE( LoadResourceData( module, L"FILETEST_DATA", target ) );
     const char payload[] = "resource payload\x01\x02";

@@ -50,8 +50,8 @@ protected:
     // the path, since a File lets others only read.
     static bool CanOpenForWriting( const std::wstring& path )
     {
-        HANDLE handle = CreateFileW( path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr );
+        HANDLE handle = CreateFileW( path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, _null,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, _null );
         if( handle == INVALID_HANDLE_VALUE )
         {
             return false;
@@ -67,7 +67,7 @@ protected:
 TEST_F( FileTest, ExistenceTellsFilesFromDirectories )
 {
     WriteBytes( Path( L"file.bin" ), Pattern( 3 ) );
-    ASSERT_TRUE( CreateDirectoryW( Path( L"folder" ).c_str(), nullptr ) );
+    ASSERT_TRUE( CreateDirectoryW( Path( L"folder" ).c_str(), _null ) );
 
     struct Case
     {
@@ -91,7 +91,7 @@ TEST_F( FileTest, ExistenceTellsFilesFromDirectories )
 
 TEST_F( FileTest, MakeDirectoryResults )
 {
-    ASSERT_TRUE( CreateDirectoryW( Path( L"one" ).c_str(), nullptr ) );
+    ASSERT_TRUE( CreateDirectoryW( Path( L"one" ).c_str(), _null ) );
     WriteBytes( Path( L"plain.bin" ), Pattern( 3 ) );
 
     struct Case
@@ -101,20 +101,20 @@ TEST_F( FileTest, MakeDirectoryResults )
         const wchar_t* made; // a directory that exists afterwards, or null
     };
     const Case cases[] = {
-        { L"", false, nullptr },
-        { L"C:", true, nullptr },
+        { L"", false, _null },
+        { L"C:", true, _null },
         { Path( L"one" ), true, L"one" },
         { Path( L"one\\two\\three" ), true, L"one\\two\\three" },
         { Path( L"mixed/two\\three" ), true, L"mixed\\two\\three" },
         // Every level is made, then the final creation finds it existing.
         { Path( L"trailing\\level\\" ), false, L"trailing\\level" },
-        { Path( L"plain.bin" ), false, nullptr },
-        { Path( L"plain.bin\\below" ), false, nullptr },
+        { Path( L"plain.bin" ), false, _null },
+        { Path( L"plain.bin\\below" ), false, _null },
     };
     for( const Case& c : cases )
     {
         EXPECT_EQ( MakeDirectory( c.path.c_str() ), c.result ) << c.path;
-        if( c.made != nullptr )
+        if( c.made != _null )
         {
             EXPECT_TRUE( DirectoryExists( Path( c.made ).c_str() ) ) << c.path;
         }
@@ -128,7 +128,7 @@ TEST_F( FileTest, CreateMakesMissingLevelsAndAnEmptyFile )
 {
     std::wstring path = Path( L"a\\b\\new.bin" );
     ASSERT_TRUE( mFile.Create( path.c_str() ) );
-    EXPECT_NE( mFile.mHandle, nullptr );
+    EXPECT_NE( mFile.mHandle, _null );
     Close( mFile );
     EXPECT_TRUE( DirectoryExists( Path( L"a\\b" ).c_str() ) );
     EXPECT_TRUE( Exists( path ) );
@@ -154,7 +154,7 @@ TEST_F( FileTest, OpenKeepsContentAndStartsAtZero )
     ASSERT_TRUE( mFile.Open( path.c_str() ) );
     EXPECT_EQ( Position( mFile ), 0u );
     unsigned char bytes[40] = {};
-    EXPECT_TRUE( mFile.Read( bytes, 40, nullptr ) );
+    EXPECT_TRUE( mFile.Read( bytes, 40, _null ) );
     EXPECT_EQ( std::vector<unsigned char>( bytes, bytes + 40 ), Pattern( 40 ) );
 }
 
@@ -166,7 +166,7 @@ TEST_F( FileTest, FailedOpenClosesTheHeldHandleAndMakesNothing )
     ASSERT_FALSE( CanOpenForWriting( held ) );
 
     EXPECT_FALSE( mFile.Open( Path( L"nowhere\\missing.bin" ).c_str() ) );
-    EXPECT_EQ( mFile.mHandle, nullptr );
+    EXPECT_EQ( mFile.mHandle, _null );
     EXPECT_FALSE( Exists( Path( L"nowhere" ) ) );
     EXPECT_TRUE( CanOpenForWriting( held ) );
 }
@@ -228,9 +228,9 @@ TEST_F( FileTest, ShortReadSucceedsOnlyWithACountOut )
     EXPECT_TRUE( mFile.Read( bytes, 100, &count ) );
     EXPECT_EQ( count, 0u );
     ASSERT_TRUE( mFile.Seek( 0 ) );
-    EXPECT_FALSE( mFile.Read( bytes, 100, nullptr ) );
+    EXPECT_FALSE( mFile.Read( bytes, 100, _null ) );
     ASSERT_TRUE( mFile.Seek( 0 ) );
-    EXPECT_TRUE( mFile.Read( bytes, 40, nullptr ) );
+    EXPECT_TRUE( mFile.Read( bytes, 40, _null ) );
 }
 
 TEST_F( FileTest, WriteThenReadBack )
@@ -241,8 +241,8 @@ TEST_F( FileTest, WriteThenReadBack )
     u32 count = 0;
     EXPECT_TRUE( mFile.Write( bytes.data(), 600, &count ) );
     EXPECT_EQ( count, 600u );
-    EXPECT_TRUE( mFile.Write( bytes.data() + 600, 400, nullptr ) );
-    EXPECT_TRUE( mFile.Write( bytes.data(), 0, nullptr ) );
+    EXPECT_TRUE( mFile.Write( bytes.data() + 600, 400, _null ) );
+    EXPECT_TRUE( mFile.Write( bytes.data(), 0, _null ) );
     Close( mFile );
     EXPECT_EQ( ReadBytes( path ), bytes );
 }
@@ -266,7 +266,7 @@ TEST_F( FileTest, NullBufferIsReportedAndFails )
     {
         AssertCapture capture;
         u32 count = 5;
-        bool result = c.write ? mFile.Write( nullptr, 4, &count ) : mFile.Read( nullptr, 4, &count );
+        bool result = c.write ? mFile.Write( _null, 4, &count ) : mFile.Read( _null, 4, &count );
         EXPECT_FALSE( result );
         EXPECT_EQ( count, 0u );
         EXPECT_TRUE( capture.Reported( L"buffer != _null", c.location ) );
@@ -301,7 +301,7 @@ TEST_F( FileTest, ReadAllOfEmptyOrClosedFileEmptiesTheTarget )
     target.Assign( old, 3, true );
     EXPECT_TRUE( mFile.ReadAll( target ) );
     EXPECT_EQ( target.GetSize(), 0u );
-    EXPECT_EQ( target.GetData(), nullptr );
+    EXPECT_EQ( target.GetData(), _null );
 
     ASSERT_TRUE( mFile.Open( path.c_str() ) );
     target.Assign( old, 3, true );
@@ -332,8 +332,8 @@ TEST_F( FileTest, StreamAdapters )
     std::wstring path = Path( L"stream.bin" );
     std::vector<unsigned char> bytes = Pattern( 30 );
     u32 size = 30;
-    EXPECT_FALSE( FileReadFunc( nullptr, bytes.data(), &size ) );
-    EXPECT_FALSE( FileWriteFunc( nullptr, bytes.data(), &size ) );
+    EXPECT_FALSE( FileReadFunc( _null, bytes.data(), &size ) );
+    EXPECT_FALSE( FileWriteFunc( _null, bytes.data(), &size ) );
 
     ASSERT_TRUE( mFile.Create( path.c_str() ) );
     EXPECT_TRUE( FileWriteFunc( &mFile, bytes.data(), &size ) );

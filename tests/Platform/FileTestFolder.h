@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Common/Types.h"
 #include "Platform/Windows.h"
 
 namespace filetest
@@ -16,15 +17,15 @@ namespace filetest
 inline std::vector<unsigned char> ReadBytes( const std::wstring& path )
 {
     std::vector<unsigned char> bytes;
-    HANDLE handle = CreateFileW( path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr );
+    HANDLE handle = CreateFileW( path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, _null, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, _null );
     if( handle == INVALID_HANDLE_VALUE )
     {
         return bytes;
     }
     unsigned char piece[4096];
     DWORD done = 0;
-    while( ReadFile( handle, piece, sizeof( piece ), &done, nullptr ) && done != 0 )
+    while( ReadFile( handle, piece, sizeof( piece ), &done, _null ) && done != 0 )
     {
         bytes.insert( bytes.end(), piece, piece + done );
     }
@@ -34,12 +35,10 @@ inline std::vector<unsigned char> ReadBytes( const std::wstring& path )
 
 inline void WriteBytes( const std::wstring& path, const std::vector<unsigned char>& bytes )
 {
-    HANDLE handle =
-        CreateFileW( path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr );
+    HANDLE handle = CreateFileW( path.c_str(), GENERIC_WRITE, 0, _null, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, _null );
     ASSERT_NE( handle, INVALID_HANDLE_VALUE );
     DWORD done = 0;
-    BOOL written =
-        bytes.empty() || WriteFile( handle, bytes.data(), static_cast<DWORD>( bytes.size() ), &done, nullptr );
+    BOOL written = bytes.empty() || WriteFile( handle, bytes.data(), static_cast<DWORD>( bytes.size() ), &done, _null );
     CloseHandle( handle );
     ASSERT_TRUE( written );
 }
@@ -118,7 +117,7 @@ protected:
         mRoot = std::wstring( temp ) + L"filetest-" + std::to_wstring( GetCurrentProcessId() ) + L"-" +
                 std::to_wstring( ++serial ) + L"-" + name;
         RemoveTree( mRoot );
-        ASSERT_TRUE( CreateDirectoryW( mRoot.c_str(), nullptr ) );
+        ASSERT_TRUE( CreateDirectoryW( mRoot.c_str(), _null ) );
     }
 
     void TearDown() override { RemoveTree( mRoot ); }

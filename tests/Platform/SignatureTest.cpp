@@ -42,13 +42,13 @@ public:
             return;
         }
         HCERTSTORE root = CertOpenStore( CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_LOCAL_MACHINE, L"Root" );
-        if( root == nullptr )
+        if( root == _null )
         {
             return;
         }
         gTestRootTrusted = CertAddEncodedCertificateToStore( root, X509_ASN_ENCODING, encoded.data(),
                                                              static_cast<DWORD>( encoded.size() ),
-                                                             CERT_STORE_ADD_USE_EXISTING, nullptr ) != FALSE;
+                                                             CERT_STORE_ADD_USE_EXISTING, _null ) != FALSE;
         CertCloseStore( root, 0 );
     }
 };

@@ -30,9 +30,9 @@ bool IsDirectory( const std::wstring& path )
 
 std::string ToAnsi( const std::wstring& text )
 {
-    int size = WideCharToMultiByte( CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr );
+    int size = WideCharToMultiByte( CP_ACP, 0, text.c_str(), -1, _null, 0, _null, _null );
     std::string result( size, '\0' );
-    WideCharToMultiByte( CP_ACP, 0, text.c_str(), -1, &result[0], size, nullptr, nullptr );
+    WideCharToMultiByte( CP_ACP, 0, text.c_str(), -1, &result[0], size, _null, _null );
     result.resize( size - 1 );
     return result;
 }
@@ -107,24 +107,24 @@ TEST( GetLanguageCode, MapsPrimaryLanguagesToProductCodes )
 
 TEST( Module, NullModuleAndEmptySlotDoNothing )
 {
-    EXPECT_EQ( GetModuleFunction( nullptr, "FixtureAnswer" ), nullptr );
-    HMODULE module = nullptr;
+    EXPECT_EQ( GetModuleFunction( _null, "FixtureAnswer" ), _null );
+    HMODULE module = _null;
     CloseModule( &module );
-    EXPECT_EQ( module, nullptr );
+    EXPECT_EQ( module, _null );
 }
 
 TEST( Module, LoadsLibraryAndFindsItsExport )
 {
     HMODULE module = OpenModule( fixtures::FixtureLibrary().c_str(), false );
-    ASSERT_NE( module, nullptr );
+    ASSERT_NE( module, _null );
     typedef int ( *AnswerFunc )();
     AnswerFunc answer =
         reinterpret_cast<AnswerFunc>( reinterpret_cast<void*>( GetModuleFunction( module, "FixtureAnswer" ) ) );
-    ASSERT_NE( answer, nullptr );
+    ASSERT_NE( answer, _null );
     EXPECT_EQ( answer(), 4711 );
-    EXPECT_EQ( GetModuleFunction( module, "NoSuchExport" ), nullptr );
+    EXPECT_EQ( GetModuleFunction( module, "NoSuchExport" ), _null );
     CloseModule( &module );
-    EXPECT_EQ( module, nullptr );
+    EXPECT_EQ( module, _null );
 }
 
 class ModuleFolder : public filetest::Folder
@@ -139,11 +139,11 @@ TEST_F( ModuleFolder, FromLibraryFolderResolvesTheNameThereAndRestoresTheDirecto
     std::wstring before = CurrentDirectory();
 
     HMODULE module = OpenModule( copy.c_str(), true );
-    EXPECT_NE( module, nullptr );
+    EXPECT_NE( module, _null );
     EXPECT_EQ( CurrentDirectory(), before );
     CloseModule( &module );
 
-    EXPECT_EQ( OpenModule( Path( L"missing.dll" ).c_str(), true ), nullptr );
+    EXPECT_EQ( OpenModule( Path( L"missing.dll" ).c_str(), true ), _null );
     EXPECT_EQ( CurrentDirectory(), before );
 }
 
@@ -165,7 +165,7 @@ TEST( Environment, ReadsTextOnlyWhenDefinedNonEmptyAndFitting )
     };
     for( const Case& c : cases )
     {
-        SetEnvironmentVariableW( c.mName, nullptr );
+        SetEnvironmentVariableW( c.mName, _null );
         if( c.mDefine )
         {
             ASSERT_TRUE( SetEnvironment( c.mName, c.mValue.c_str() ) ) << c.mName;
@@ -173,7 +173,7 @@ TEST( Environment, ReadsTextOnlyWhenDefinedNonEmptyAndFitting )
         String value( L"untouched" );
         EXPECT_EQ( GetEnvironment( c.mName, value ), c.mFound ) << c.mName;
         EXPECT_EQ( std::wstring( value.Str() ), c.mFound ? c.mValue : std::wstring( L"untouched" ) ) << c.mName;
-        SetEnvironmentVariableW( c.mName, nullptr );
+        SetEnvironmentVariableW( c.mName, _null );
     }
 }
 
@@ -185,7 +185,7 @@ TEST( Environment, EmptyValueLeavesTheVariableDefined )
     SetLastError( 0 );
     EXPECT_EQ( GetEnvironmentVariableW( L"SystemTestEmptied", buffer, 8 ), 0u );
     EXPECT_NE( GetLastError(), static_cast<DWORD>( ERROR_ENVVAR_NOT_FOUND ) );
-    SetEnvironmentVariableW( L"SystemTestEmptied", nullptr );
+    SetEnvironmentVariableW( L"SystemTestEmptied", _null );
 }
 
 TEST( Environment, ReadsNumbersAsHexadecimal )
@@ -197,8 +197,8 @@ TEST( Environment, ReadsNumbersAsHexadecimal )
         u32 mValue;
     };
     const Case cases[] = {
-        { L"1f", true, 31 }, { L"0x10", true, 16 }, { L"10", true, 16 },   { L"FF zz", true, 255 },
-        { L"xyz", true, 0 }, { L"", false, 7 },     { nullptr, false, 7 },
+        { L"1f", true, 31 }, { L"0x10", true, 16 }, { L"10", true, 16 }, { L"FF zz", true, 255 },
+        { L"xyz", true, 0 }, { L"", false, 7 },     { _null, false, 7 },
     };
     for( const Case& c : cases )
     {
@@ -208,7 +208,7 @@ TEST( Environment, ReadsNumbersAsHexadecimal )
             << ( c.mText ? c.mText : L"(undefined)" );
         EXPECT_EQ( value, c.mValue ) << ( c.mText ? c.mText : L"(undefined)" );
     }
-    SetEnvironmentVariableW( L"SystemTestNumber", nullptr );
+    SetEnvironmentVariableW( L"SystemTestNumber", _null );
 }
 
 void CALLBACK MarkCalled( ULONG_PTR flag )
@@ -251,12 +251,12 @@ TEST_F( Launch, ChildReceivesAnsiArgumentsAndWorkingDirectory )
     std::wstring output = Path( L"echo.txt" );
     // U+00E9 exists in the usual ANSI code pages; the child sees its ANSI form.
     std::wstring accented = L"caf\u00e9";
-    HANDLE process = nullptr;
-    HANDLE thread = nullptr;
+    HANDLE process = _null;
+    HANDLE thread = _null;
     ASSERT_TRUE( LaunchProcess( EchoCommand( output, L" plain \"two words\" " + accented ).c_str(), mRoot.c_str(),
                                 &process, &thread, true ) );
-    ASSERT_NE( process, nullptr );
-    ASSERT_NE( thread, nullptr );
+    ASSERT_NE( process, _null );
+    ASSERT_NE( thread, _null );
     EXPECT_NE( GetThreadId( thread ), 0u );
     ASSERT_EQ( WaitForSingleObject( process, kChildWaitMs ), WAIT_OBJECT_0 );
     DWORD exitCode = 99;
@@ -281,7 +281,7 @@ TEST_F( Launch, EmptyDirectoryInheritsCurrentOneAndNoSlotsLeaveNoHandle )
     ASSERT_TRUE( SetCurrentDirectoryW( mRoot.c_str() ) );
     DWORD handlesBefore = 0;
     GetProcessHandleCount( GetCurrentProcess(), &handlesBefore );
-    bool started = LaunchProcess( EchoCommand( output, L"" ).c_str(), L"", nullptr, nullptr, false );
+    bool started = LaunchProcess( EchoCommand( output, L"" ).c_str(), L"", _null, _null, false );
     DWORD handlesAfter = 0;
     GetProcessHandleCount( GetCurrentProcess(), &handlesAfter );
     SetCurrentDirectoryW( before.c_str() );
@@ -294,14 +294,14 @@ TEST_F( Launch, EmptyDirectoryInheritsCurrentOneAndNoSlotsLeaveNoHandle )
 
 TEST_F( Launch, PreviousSlotHandlesAreClosedAndReplaced )
 {
-    HANDLE oldProcess = CreateEventW( nullptr, TRUE, FALSE, nullptr );
-    HANDLE oldThread = CreateEventW( nullptr, TRUE, FALSE, nullptr );
+    HANDLE oldProcess = CreateEventW( _null, TRUE, FALSE, _null );
+    HANDLE oldThread = CreateEventW( _null, TRUE, FALSE, _null );
     HANDLE process = oldProcess;
     HANDLE thread = oldThread;
     std::wstring output = Path( L"replaced.txt" );
     ASSERT_TRUE( LaunchProcess( EchoCommand( output, L"" ).c_str(), L"", &process, &thread, true ) );
     // Handle values may be reused by the new handles, so look at what they are.
-    ASSERT_NE( process, nullptr );
+    ASSERT_NE( process, _null );
     EXPECT_NE( GetProcessId( process ), 0u );
     EXPECT_NE( GetThreadId( thread ), 0u );
     EXPECT_EQ( WaitForSingleObject( process, kChildWaitMs ), WAIT_OBJECT_0 );
@@ -323,13 +323,13 @@ TEST_F( Launch, FailureClosesPreviousHandlesAndNullsSlots )
     };
     for( const Case& c : cases )
     {
-        HANDLE oldProcess = CreateEventW( nullptr, TRUE, FALSE, nullptr );
-        HANDLE oldThread = CreateEventW( nullptr, TRUE, FALSE, nullptr );
+        HANDLE oldProcess = CreateEventW( _null, TRUE, FALSE, _null );
+        HANDLE oldThread = CreateEventW( _null, TRUE, FALSE, _null );
         HANDLE process = oldProcess;
         HANDLE thread = oldThread;
         EXPECT_FALSE( LaunchProcess( c.mCommandLine.c_str(), L"", &process, &thread, true ) ) << c.mWhat;
-        EXPECT_EQ( process, nullptr ) << c.mWhat;
-        EXPECT_EQ( thread, nullptr ) << c.mWhat;
+        EXPECT_EQ( process, _null ) << c.mWhat;
+        EXPECT_EQ( thread, _null ) << c.mWhat;
         EXPECT_FALSE( IsOpenHandle( oldProcess ) ) << c.mWhat;
         EXPECT_FALSE( IsOpenHandle( oldThread ) ) << c.mWhat;
     }
@@ -350,14 +350,14 @@ protected:
     static LRESULT CALLBACK Procedure( HWND window, UINT message, WPARAM wParam, LPARAM lParam )
     {
         Received* received = reinterpret_cast<Received*>( GetWindowLongPtrW( window, GWLP_USERDATA ) );
-        if( received != nullptr && message == kCallScriptMessage )
+        if( received != _null && message == kCallScriptMessage )
         {
             received->mMessage = message;
             received->mText = reinterpret_cast<const wchar_t*>( wParam );
             received->mValue = lParam;
             return 0;
         }
-        if( received != nullptr && message == WM_TIMER )
+        if( received != _null && message == WM_TIMER )
         {
             received->mTimer = wParam;
             return 0;
@@ -369,24 +369,24 @@ protected:
     {
         WNDCLASSW windowClass = {};
         windowClass.lpfnWndProc = &Procedure;
-        windowClass.hInstance = GetModuleHandleW( nullptr );
+        windowClass.hInstance = GetModuleHandleW( _null );
         windowClass.lpszClassName = L"SystemTestWindow";
         RegisterClassW( &windowClass );
-        mWindow = CreateWindowExW( 0, L"SystemTestWindow", L"", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr,
-                                   GetModuleHandleW( nullptr ), nullptr );
-        ASSERT_NE( mWindow, nullptr );
+        mWindow = CreateWindowExW( 0, L"SystemTestWindow", L"", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, _null, _null,
+                                   GetModuleHandleW( _null ), _null );
+        ASSERT_NE( mWindow, _null );
         SetWindowLongPtrW( mWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>( &mReceived ) );
     }
 
     void TearDown() override
     {
-        if( mWindow != nullptr )
+        if( mWindow != _null )
         {
             DestroyWindow( mWindow );
         }
     }
 
-    HWND mWindow = nullptr;
+    HWND mWindow = _null;
     Received mReceived;
 };
 
@@ -400,13 +400,13 @@ TEST_F( TestWindow, SendTextMessageDeliversTextAndValue )
 
 TEST_F( TestWindow, TimerWithoutProcedureReachesTheWindow )
 {
-    SetWindowTimer( mWindow, 1, 10, nullptr );
+    SetWindowTimer( mWindow, 1, 10, _null );
     DWORD start = GetTickCount();
     MSG message;
     while( mReceived.mTimer == 0 && GetTickCount() - start < 10000 )
     {
-        MsgWaitForMultipleObjects( 0, nullptr, FALSE, 100, QS_ALLINPUT );
-        while( PeekMessageW( &message, nullptr, 0, 0, PM_REMOVE ) )
+        MsgWaitForMultipleObjects( 0, _null, FALSE, 100, QS_ALLINPUT );
+        while( PeekMessageW( &message, _null, 0, 0, PM_REMOVE ) )
         {
             DispatchMessageW( &message );
         }
@@ -417,18 +417,18 @@ TEST_F( TestWindow, TimerWithoutProcedureReachesTheWindow )
 
 TEST_F( TestWindow, QueriesOfParentPlacementAndInvalidWindows )
 {
-    HWND child = CreateWindowExW( 0, L"SystemTestWindow", L"", WS_CHILD, 0, 0, 10, 10, mWindow, nullptr,
-                                  GetModuleHandleW( nullptr ), nullptr );
-    ASSERT_NE( child, nullptr );
+    HWND child = CreateWindowExW( 0, L"SystemTestWindow", L"", WS_CHILD, 0, 0, 10, 10, mWindow, _null,
+                                  GetModuleHandleW( _null ), _null );
+    ASSERT_NE( child, _null );
     EXPECT_EQ( GetParentWindow( child ), mWindow );
-    EXPECT_EQ( GetParentWindow( mWindow ), nullptr );
+    EXPECT_EQ( GetParentWindow( mWindow ), _null );
 
     EXPECT_FALSE( IsWindowMinimized( mWindow ) );
     // Made minimized rather than shown minimized: Wine waits for the X
     // server's answer when a shown window is minimized.
     HWND minimized = CreateWindowExW( 0, L"SystemTestWindow", L"", WS_OVERLAPPEDWINDOW | WS_MINIMIZE, 0, 0, 300, 200,
-                                      nullptr, nullptr, GetModuleHandleW( nullptr ), nullptr );
-    ASSERT_NE( minimized, nullptr );
+                                      _null, _null, GetModuleHandleW( _null ), _null );
+    ASSERT_NE( minimized, _null );
     EXPECT_TRUE( IsWindowMinimized( minimized ) );
     DestroyWindow( minimized );
 

@@ -44,8 +44,8 @@ DWORD WINAPI EndThread( void* argument )
 
 bool EndsWithinBound( Thread* thread, bool deleteIt )
 {
-    HANDLE helper = CreateThread( nullptr, 0, &EndThread, new Ending{ thread, deleteIt }, 0, nullptr );
-    if( helper == nullptr )
+    HANDLE helper = CreateThread( _null, 0, &EndThread, new Ending{ thread, deleteIt }, 0, _null );
+    if( helper == _null )
     {
         return false;
     }
@@ -62,7 +62,7 @@ bool DestroyWithinBound( Thread* thread )
 // What the tasks of a test record; each task gets it as its first parameter.
 struct Record
 {
-    Record() : mEvent( CreateEventW( nullptr, FALSE, FALSE, nullptr ) ) {}
+    Record() : mEvent( CreateEventW( _null, FALSE, FALSE, _null ) ) {}
     ~Record() { CloseHandle( mEvent ); }
 
     std::atomic<int> mRuns{ 0 };
@@ -94,9 +94,9 @@ bool CountAndRepeat( Thread*, void* record, void* )
 TEST( Thread, RunInNewThreadRunsItsTaskOnce )
 {
     Record record;
-    Thread* thread = Thread::RunInNewThread( &CountAndDrop, &record, nullptr );
-    ASSERT_NE( thread, nullptr );
-    EXPECT_NE( thread->mHandle, nullptr );
+    Thread* thread = Thread::RunInNewThread( &CountAndDrop, &record, _null );
+    ASSERT_NE( thread, _null );
+    EXPECT_NE( thread->mHandle, _null );
     EXPECT_NE( thread->mId, 0u );
     EXPECT_TRUE( WaitFor( record.mEvent ) );
     EXPECT_TRUE( DestroyWithinBound( thread ) );
@@ -122,8 +122,8 @@ TEST( Thread, DestroyedRightAfterRunInNewThreadStillRunsItsTaskOnce )
     for( int i = 0; i < 50; ++i )
     {
         Record record;
-        Thread* thread = Thread::RunInNewThread( &CountAndAwaitStop, &record, nullptr );
-        ASSERT_NE( thread, nullptr );
+        Thread* thread = Thread::RunInNewThread( &CountAndAwaitStop, &record, _null );
+        ASSERT_NE( thread, _null );
         ASSERT_TRUE( DestroyWithinBound( thread ) );
         EXPECT_EQ( record.mOnceRuns.load(), 1 ) << "round " << i;
     }
@@ -133,9 +133,9 @@ TEST( Thread, RepeatingTaskRunsEachCycleUntilStoppedWhileDroppedOneRunsOnce )
 {
     Record repeating;
     Record once;
-    Thread* thread = Thread::RunInNewThread( &CountAndRepeat, &repeating, nullptr );
-    ASSERT_NE( thread, nullptr );
-    thread->AddTask( &CountAndDrop, &once, nullptr );
+    Thread* thread = Thread::RunInNewThread( &CountAndRepeat, &repeating, _null );
+    ASSERT_NE( thread, _null );
+    thread->AddTask( &CountAndDrop, &once, _null );
     // However late the second task was queued, both have run before the end.
     EXPECT_TRUE( WaitFor( repeating.mEvent ) );
     EXPECT_TRUE( WaitFor( once.mEvent ) );
@@ -161,7 +161,7 @@ bool RecordFirst( Thread* thread, void* record, void* )
 {
     Record* self = static_cast<Record*>( record );
     self->mOrder.push_back( "first" );
-    thread->AddTask( &RecordLater, record, nullptr );
+    thread->AddTask( &RecordLater, record, _null );
     return false;
 }
 
@@ -179,8 +179,8 @@ TEST( Thread, CycleRunsQueuedTasksInOrderAndLeavesNewOnesForTheNext )
 {
     Record record;
     Thread thread;
-    thread.AddTask( &RecordFirst, &record, nullptr );
-    thread.AddTask( &RecordSecond, &record, nullptr );
+    thread.AddTask( &RecordFirst, &record, _null );
+    thread.AddTask( &RecordSecond, &record, _null );
     ASSERT_TRUE( thread.Start( 100, false ) );
     EXPECT_TRUE( WaitFor( record.mEvent ) );
     thread.Stop();
@@ -202,8 +202,8 @@ TEST( Thread, TaskWithoutFunctionIsDroppedUncalled )
 {
     Record record;
     Thread thread;
-    thread.AddTask( nullptr, nullptr, nullptr );
-    thread.AddTask( &RecordQueueLength, &record, nullptr );
+    thread.AddTask( _null, _null, _null );
+    thread.AddTask( &RecordQueueLength, &record, _null );
     ASSERT_TRUE( thread.Start( 100, false ) );
     EXPECT_TRUE( WaitFor( record.mEvent ) );
     thread.Stop();
@@ -214,7 +214,7 @@ TEST( Thread, TaskWithoutFunctionIsDroppedUncalled )
 // tries to queue more work.
 struct StopProbe
 {
-    StopProbe() : mStarted( CreateEventW( nullptr, TRUE, FALSE, nullptr ) ) {}
+    StopProbe() : mStarted( CreateEventW( _null, TRUE, FALSE, _null ) ) {}
     ~StopProbe() { CloseHandle( mStarted ); }
 
     HANDLE mStarted;
@@ -236,7 +236,7 @@ bool WaitForStopThenAdd( Thread* thread, void* probe, void* )
     EnterCriticalSection( &thread->mLock );
     self->mLengthBefore = thread->mTasks.GetLength();
     LeaveCriticalSection( &thread->mLock );
-    thread->AddTask( &CountAndDrop, nullptr, nullptr );
+    thread->AddTask( &CountAndDrop, _null, _null );
     EnterCriticalSection( &thread->mLock );
     self->mLengthAfter = thread->mTasks.GetLength();
     LeaveCriticalSection( &thread->mLock );
@@ -247,8 +247,8 @@ bool WaitForStopThenAdd( Thread* thread, void* probe, void* )
 TEST( Thread, DestroyingABusyThreadWaitsForItsTaskAndIgnoresNewTasks )
 {
     StopProbe probe;
-    Thread* thread = Thread::RunInNewThread( &WaitForStopThenAdd, &probe, nullptr );
-    ASSERT_NE( thread, nullptr );
+    Thread* thread = Thread::RunInNewThread( &WaitForStopThenAdd, &probe, _null );
+    ASSERT_NE( thread, _null );
     ASSERT_TRUE( WaitFor( probe.mStarted ) );
     EXPECT_TRUE( DestroyWithinBound( thread ) );
     EXPECT_TRUE( probe.mReturned.load() );
@@ -260,16 +260,16 @@ TEST( Thread, StopLeavesNothingBehindAndASecondStopDoesNothing )
 {
     Record record;
     Thread thread;
-    thread.AddTask( &CountAndRepeat, &record, nullptr );
+    thread.AddTask( &CountAndRepeat, &record, _null );
     ASSERT_TRUE( thread.Start( 100, false ) );
     EXPECT_FALSE( thread.Start( 100, false ) );
     EXPECT_TRUE( WaitFor( record.mEvent ) );
     ASSERT_TRUE( EndsWithinBound( &thread, false ) );
-    EXPECT_EQ( thread.mHandle, nullptr );
+    EXPECT_EQ( thread.mHandle, _null );
     EXPECT_EQ( thread.mId, 0u );
     EXPECT_EQ( thread.mTasks.GetLength(), 0u );
-    EXPECT_EQ( thread.mStartEvent, nullptr );
-    EXPECT_EQ( thread.mStopEvent, nullptr );
+    EXPECT_EQ( thread.mStartEvent, _null );
+    EXPECT_EQ( thread.mStopEvent, _null );
     EXPECT_TRUE( EndsWithinBound( &thread, false ) );
 }
 
@@ -302,7 +302,7 @@ TEST( Thread, StopEndsEveryStateWithoutHanging )
         }
         if( c.mSuspended )
         {
-            thread->AddTask( &NeverRuns, &record, nullptr );
+            thread->AddTask( &NeverRuns, &record, _null );
         }
         EXPECT_TRUE( DestroyWithinBound( thread ) ) << c.mState;
         // A worker woken only to stop runs none of its queued tasks.

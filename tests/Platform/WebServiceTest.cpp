@@ -120,7 +120,7 @@ protected:
     {
         mWorker.reset( WebService::Download( mServer.Url( path ).c_str(), &mTarget, 0, &mProgress, rangeStart, rangeEnd,
                                              session, cookie ) );
-        ASSERT_NE( mWorker, nullptr );
+        ASSERT_NE( mWorker, _null );
     }
 
     float Progress() const { return WebService::ReadProgress( &mProgress ); }
@@ -391,14 +391,14 @@ TEST_F( WebServiceTest, RangeCookieAndSynchronousMode )
 {
     EXPECT_EQ( WebService::Download( mServer.Url( "/file/5000" ).c_str(), &mTarget, kSynchronous, &mProgress, 0, 100,
                                      _null, L"name=value" ),
-               nullptr );
+               _null );
     EXPECT_EQ( Progress(), 1.0f );
     EXPECT_EQ( Bytes( mTarget ), HttpTestServer::Pattern( 0, 100 ) );
 
     // An end of 0 asks for the whole resource; kNoTimeLimit gives no time limit.
     EXPECT_EQ( WebService::Download( mServer.Url( "/file/5000" ).c_str(), &mTarget, WebService::kNoTimeLimit,
                                      &mProgress, 0, 0, _null, L"" ),
-               nullptr );
+               _null );
     EXPECT_EQ( Bytes( mTarget ), HttpTestServer::Pattern( 0, 5000 ) );
 
     const std::vector<LoggedRequest> requests = mServer.Requests();
@@ -415,7 +415,7 @@ TEST_F( WebServiceTest, SynchronousTimeoutEndsAStalledTransfer )
     const ULONGLONG start = GetTickCount64();
     EXPECT_EQ( WebService::Download( mServer.Url( "/stall=3000/file/9000" ).c_str(), &mTarget, 1500, &mProgress, 0,
                                      WebService::kOpenEnd, _null, L"" ),
-               nullptr );
+               _null );
     EXPECT_LE( GetTickCount64() - start, 5000u );
     EXPECT_EQ( Bytes( mTarget ), HttpTestServer::Pattern( 0, 3000 ) );
     EXPECT_LT( Progress(), 1.0f );

@@ -61,14 +61,14 @@ TEST( WebSessionTest, NullAndUnconnectedHandlesAreHarmless )
     WebService::AddHeader( L"X-Test: 1", _null );
     EXPECT_EQ( Text( WebService::GetLocalAddress( _null ) ), L"NA" );
     EXPECT_EQ( Text( WebService::GetRemoteAddress( _null ) ), L"NA" );
-    EXPECT_EQ( WebService::GetSession( _null ), nullptr );
+    EXPECT_EQ( WebService::GetSession( _null ), _null );
 
     CURL* handle = WebService::CreateSession( false );
-    ASSERT_NE( handle, nullptr );
+    ASSERT_NE( handle, _null );
     WebSession* session = WebService::GetSession( handle );
-    ASSERT_NE( session, nullptr );
+    ASSERT_NE( session, _null );
     EXPECT_EQ( session->mHeadersSet, 0 );
-    EXPECT_EQ( session->mMulti, nullptr );
+    EXPECT_EQ( session->mMulti, _null );
     EXPECT_EQ( Text( WebService::GetLocalAddress( handle ) ), L"NA" );
     EXPECT_EQ( Text( WebService::GetRemoteAddress( handle ) ), L"NA" );
     WebService::DestroySession( handle );
@@ -91,7 +91,7 @@ protected:
 TEST_F( WebSessionServerTest, SendsAgentFixedLinesThenAddedLinesInOrder )
 {
     CURL* handle = WebService::CreateSession( false );
-    ASSERT_NE( handle, nullptr );
+    ASSERT_NE( handle, _null );
     WebService::AddHeader( L"", handle );
     WebService::AddHeader( L"X-First: one", handle );
     WebService::AddHeader( L"Host: loader.test", handle );
@@ -99,7 +99,7 @@ TEST_F( WebSessionServerTest, SendsAgentFixedLinesThenAddedLinesInOrder )
 
     EXPECT_EQ( WebService::Download( mServer.Url( "/file/10" ).c_str(), &mTarget, kSynchronous, &mProgress, 0,
                                      WebService::kOpenEnd, handle, L"" ),
-               nullptr );
+               _null );
     EXPECT_EQ( mTarget.GetSize(), 10u );
 
     const std::vector<LoggedRequest> requests = mServer.Requests();
@@ -138,7 +138,7 @@ TEST_F( WebSessionServerTest, SendsAgentFixedLinesThenAddedLinesInOrder )
 TEST_F( WebSessionServerTest, AddressesAreAddressColonPortAfterATransfer )
 {
     CURL* handle = WebService::CreateSession( false );
-    ASSERT_NE( handle, nullptr );
+    ASSERT_NE( handle, _null );
     WebService::Download( mServer.Url( "/file/1" ).c_str(), &mTarget, kSynchronous, &mProgress, 0, WebService::kOpenEnd,
                           handle, L"" );
     EXPECT_EQ( Text( WebService::GetRemoteAddress( handle ) ), L"127.0.0.1:" + std::to_wstring( mServer.Port() ) );
@@ -151,14 +151,14 @@ TEST_F( WebSessionServerTest, AddressesAreAddressColonPortAfterATransfer )
 TEST_F( WebSessionServerTest, MultiModeOnlyAttachesTheTransfer )
 {
     CURL* handle = WebService::CreateSession( true );
-    ASSERT_NE( handle, nullptr );
+    ASSERT_NE( handle, _null );
     WebSession* session = WebService::GetSession( handle );
-    ASSERT_NE( session->mMulti, nullptr );
+    ASSERT_NE( session->mMulti, _null );
 
     EXPECT_EQ( WebService::Download( mServer.Url( "/file/10" ).c_str(), &mTarget, 0, &mProgress, 0,
                                      WebService::kOpenEnd, handle, L"" ),
-               nullptr );
-    EXPECT_NE( session->mRequest, nullptr );
+               _null );
+    EXPECT_NE( session->mRequest, _null );
     EXPECT_EQ( WebService::ReadProgress( &mProgress ), 0.0f );
     // A second attach replaces the first request; destroying the handle frees
     // the one still attached.

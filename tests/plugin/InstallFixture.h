@@ -27,7 +27,7 @@ protected:
     {
         filetest::Folder::SetUp();
         sProfile = mRoot + L"\\profile";
-        ASSERT_TRUE( CreateDirectoryW( sProfile.c_str(), nullptr ) );
+        ASSERT_TRUE( CreateDirectoryW( sProfile.c_str(), _null ) );
         sFreeSpace.clear();
         sQueries = 0;
         mEnvironment.emplace( InstallEnvironment{ &Profile, &FreeSpace } );

@@ -42,7 +42,7 @@ TEST( LoaderHostTest, ResetGivesStartValuesAndKeepsMessageAndStorage )
     host.Reset();
     u32 after = Time::GetCurrentTickCount();
 
-    EXPECT_EQ( host.mInstance, nullptr );
+    EXPECT_EQ( host.mInstance, _null );
     EXPECT_EQ( host.mLoaderUrl.Length(), 0u );
     EXPECT_EQ( host.mLoaderMD5.Length(), 0u );
     EXPECT_EQ( host.mLoaderPath.Length(), 0u );

@@ -32,7 +32,7 @@ protected:
     void SetUp() override
     {
         plugintest::InstallFixture::SetUp();
-        ASSERT_TRUE( SUCCEEDED( CoInitializeEx( nullptr, COINIT_APARTMENTTHREADED ) ) );
+        ASSERT_TRUE( SUCCEEDED( CoInitializeEx( _null, COINIT_APARTMENTTHREADED ) ) );
         sFreeSpace = { { L"c:", 600 * plugintest::kMB } };
         // COM finds the class of the registered ProgID and creates the control
         // through this program's own factory, which is registered for it here,
@@ -43,16 +43,16 @@ protected:
         ASSERT_EQ( CoRegisterClassObject( clsid, static_cast<IClassFactory*>( &ZentuviaOCXCtrl::factory ),
                                           CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &mClassRegistration ),
                    S_OK );
-        HRESULT result = CoCreateInstance( clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IPersistPropertyBag,
+        HRESULT result = CoCreateInstance( clsid, _null, CLSCTX_INPROC_SERVER, IID_IPersistPropertyBag,
                                            reinterpret_cast<void**>( &mPersist ) );
         ASSERT_EQ( result, S_OK );
-        ASSERT_EQ( GetModuleHandleW( L"ZentuviaOCX.dll" ), nullptr ) << "the object is this program's own";
+        ASSERT_EQ( GetModuleHandleW( L"ZentuviaOCX.dll" ), _null ) << "the object is this program's own";
         mControl = static_cast<ZentuviaOCXCtrl*>( static_cast<COleControl*>( mPersist ) );
     }
 
     void TearDown() override
     {
-        if( mPersist != nullptr )
+        if( mPersist != _null )
         {
             EXPECT_EQ( mPersist->Release(), 0u ) << "every reference the test took came back";
         }
@@ -66,7 +66,7 @@ protected:
     HRESULT Load( const Params& params )
     {
         PagePropertyBag* bag = new PagePropertyBag( params );
-        HRESULT result = mPersist->Load( bag, nullptr );
+        HRESULT result = mPersist->Load( bag, _null );
         EXPECT_EQ( bag->Release(), 0u ) << "the control keeps no reference on the bag";
         return result;
     }
@@ -79,7 +79,7 @@ protected:
             return;
         std::wstring folder = mLauncher.substr( 0, mLauncher.rfind( L'\\' ) );
         mMadeLauncherFolder = !filetest::Exists( folder );
-        CreateDirectoryW( folder.c_str(), nullptr );
+        CreateDirectoryW( folder.c_str(), _null );
         filetest::WriteBytes( mLauncher, { 'M', 'Z' } );
         mMadeLauncher = true;
     }
@@ -96,8 +96,8 @@ protected:
     LoaderHost& Host() { return mControl->mHost; }
 
     DWORD mClassRegistration = 0;
-    IPersistPropertyBag* mPersist = nullptr;
-    ZentuviaOCXCtrl* mControl = nullptr;
+    IPersistPropertyBag* mPersist = _null;
+    ZentuviaOCXCtrl* mControl = _null;
     std::wstring mLauncher;
     bool mMadeLauncher = false;
     bool mMadeLauncherFolder = false;
@@ -107,9 +107,9 @@ protected:
 TEST_F( ZentuviaOCXCtrlTest, ConstructionPresetsTheLocalizedMessage )
 {
     EXPECT_STREQ( Host().mMessage.Str(), GetAlreadyRunningMessage( GetSystemLanguage() ) );
-    EXPECT_EQ( Host().mInstance, nullptr );
+    EXPECT_EQ( Host().mInstance, _null );
     EXPECT_EQ( Host().mFocusState, 0xFFFFFFFFu );
-    EXPECT_EQ( mControl->mSubclassedWindow, nullptr );
+    EXPECT_EQ( mControl->mSubclassedWindow, _null );
     EXPECT_EQ( mControl->mOldWndProc, 0 );
     EXPECT_EQ( mControl->mOldUserData, 0 );
 }
@@ -117,7 +117,7 @@ TEST_F( ZentuviaOCXCtrlTest, ConstructionPresetsTheLocalizedMessage )
 TEST_F( ZentuviaOCXCtrlTest, NoParametersGiveAnEmptyLibraryLoader )
 {
     ASSERT_EQ( Load( {} ), S_OK );
-    EXPECT_NE( Host().mInstance, nullptr );
+    EXPECT_NE( Host().mInstance, _null );
     EXPECT_STREQ( Host().mLoaderUrl.Str(), L"" );
     EXPECT_EQ( Host().mUseLauncher, 0 );
     EXPECT_EQ( Host().mLoaderPath.Length(), 0u );
@@ -221,7 +221,7 @@ TEST_F( ZentuviaOCXCtrlTest, ParametersAreTakenOnceUntilTheHostIsReset )
 
 TEST_F( ZentuviaOCXCtrlTest, ObjectSafetyAnswers )
 {
-    IObjectSafety* safety = nullptr;
+    IObjectSafety* safety = _null;
     ASSERT_EQ( mPersist->QueryInterface( IID_IObjectSafety, reinterpret_cast<void**>( &safety ) ), S_OK );
     const IID kMissing = { 0x12345678, 0x1234, 0x1234, { 1, 2, 3, 4, 5, 6, 7, 8 } };
 
@@ -264,8 +264,8 @@ TEST_F( ZentuviaOCXCtrlTest, ObjectSafetyAnswers )
     }
 
     // The interface shares the control's identity and reference count.
-    IUnknown* fromSafety = nullptr;
-    IUnknown* fromControl = nullptr;
+    IUnknown* fromSafety = _null;
+    IUnknown* fromControl = _null;
     ASSERT_EQ( safety->QueryInterface( IID_IUnknown, reinterpret_cast<void**>( &fromSafety ) ), S_OK );
     ASSERT_EQ( mPersist->QueryInterface( IID_IUnknown, reinterpret_cast<void**>( &fromControl ) ), S_OK );
     EXPECT_EQ( fromSafety, fromControl );
@@ -276,7 +276,7 @@ TEST_F( ZentuviaOCXCtrlTest, ObjectSafetyAnswers )
 
 TEST_F( ZentuviaOCXCtrlTest, FixedAnswers )
 {
-    IOleObject* object = nullptr;
+    IOleObject* object = _null;
     ASSERT_EQ( mPersist->QueryInterface( IID_IOleObject, reinterpret_cast<void**>( &object ) ), S_OK );
     DWORD status = 0;
     EXPECT_EQ( object->GetMiscStatus( DVASPECT_CONTENT, &status ), S_OK );
@@ -287,7 +287,7 @@ TEST_F( ZentuviaOCXCtrlTest, FixedAnswers )
     EXPECT_EQ( mPersist->GetClassID( &clsid ), S_OK );
     EXPECT_TRUE( IsEqualCLSID( clsid, ZentuviaOCXCtrl::guid ) );
 
-    ISpecifyPropertyPages* pages = nullptr;
+    ISpecifyPropertyPages* pages = _null;
     ASSERT_EQ( mPersist->QueryInterface( IID_ISpecifyPropertyPages, reinterpret_cast<void**>( &pages ) ), S_OK );
     CAUUID list = {};
     EXPECT_EQ( pages->GetPages( &list ), S_OK );

@@ -45,7 +45,7 @@ long RunRegsvr32( const std::wstring& options )
     STARTUPINFOW startup = {};
     startup.cb = sizeof( startup );
     PROCESS_INFORMATION process = {};
-    if( !CreateProcessW( nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process ) )
+    if( !CreateProcessW( _null, &command[0], _null, _null, FALSE, 0, _null, _null, &startup, &process ) )
         return -1;
     long code = -1;
     if( WaitForSingleObject( process.hProcess, 60000 ) == WAIT_OBJECT_0 )
@@ -61,7 +61,7 @@ long RunRegsvr32( const std::wstring& options )
 
 bool KeyExists( const std::wstring& key )
 {
-    HKEY handle = nullptr;
+    HKEY handle = _null;
     if( RegOpenKeyExW( HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &handle ) != ERROR_SUCCESS )
         return false;
     RegCloseKey( handle );
@@ -69,15 +69,15 @@ bool KeyExists( const std::wstring& key )
 }
 
 // A text value of a key under HKEY_CLASSES_ROOT; "<absent>" when there is none.
-std::wstring Value( const std::wstring& key, const wchar_t* name = nullptr )
+std::wstring Value( const std::wstring& key, const wchar_t* name = _null )
 {
-    HKEY handle = nullptr;
+    HKEY handle = _null;
     if( RegOpenKeyExW( HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &handle ) != ERROR_SUCCESS )
         return L"<absent>";
     wchar_t text[1024] = {};
     DWORD size = sizeof( text ) - sizeof( wchar_t );
     DWORD type = 0;
-    LONG result = RegQueryValueExW( handle, name, nullptr, &type, reinterpret_cast<BYTE*>( text ), &size );
+    LONG result = RegQueryValueExW( handle, name, _null, &type, reinterpret_cast<BYTE*>( text ), &size );
     RegCloseKey( handle );
     if( result != ERROR_SUCCESS || type != REG_SZ )
         return L"<absent>";
@@ -94,7 +94,7 @@ std::wstring Lower( std::wstring text )
 class ZentuviaOCXTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE( SUCCEEDED( CoInitializeEx( nullptr, COINIT_APARTMENTTHREADED ) ) ); }
+    void SetUp() override { ASSERT_TRUE( SUCCEEDED( CoInitializeEx( _null, COINIT_APARTMENTTHREADED ) ) ); }
     void TearDown() override { CoUninitialize(); }
 };
 } // namespace
@@ -175,8 +175,8 @@ TEST_F( ZentuviaOCXTest, CategoryDescriptionsAreCutTo127Characters )
         EXPECT_EQ( Value( key, L"409" ), description.substr( 0, c.stored ) ) << c.length;
     }
 
-    ICatRegister* manager = nullptr;
-    ASSERT_EQ( CoCreateInstance( CLSID_StdComponentCategoriesMgr, nullptr, CLSCTX_INPROC_SERVER, IID_ICatRegister,
+    ICatRegister* manager = _null;
+    ASSERT_EQ( CoCreateInstance( CLSID_StdComponentCategoriesMgr, _null, CLSCTX_INPROC_SERVER, IID_ICatRegister,
                                  reinterpret_cast<void**>( &manager ) ),
                S_OK );
     CATID categories[1] = { category };
@@ -190,15 +190,15 @@ TEST_F( ZentuviaOCXTest, RegisteredControlIsCreatedByItsProgId )
     CLSID clsid = {};
     ASSERT_EQ( CLSIDFromProgID( kControlProgId, &clsid ), S_OK );
 
-    IPersistPropertyBag* persist = nullptr;
-    ASSERT_EQ( CoCreateInstance( clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IPersistPropertyBag,
+    IPersistPropertyBag* persist = _null;
+    ASSERT_EQ( CoCreateInstance( clsid, _null, CLSCTX_INPROC_SERVER, IID_IPersistPropertyBag,
                                  reinterpret_cast<void**>( &persist ) ),
                S_OK );
     PagePropertyBag* bag = new PagePropertyBag( { { L"liburl", L"http://127.0.0.1/x.lod" }, { L"param0", L"a=b" } } );
-    EXPECT_EQ( persist->Load( bag, nullptr ), S_OK );
+    EXPECT_EQ( persist->Load( bag, _null ), S_OK );
     EXPECT_EQ( bag->Release(), 0u );
 
-    IObjectSafety* safety = nullptr;
+    IObjectSafety* safety = _null;
     ASSERT_EQ( persist->QueryInterface( IID_IObjectSafety, reinterpret_cast<void**>( &safety ) ), S_OK );
     DWORD supported = 0, enabled = 0;
     EXPECT_EQ( safety->GetInterfaceSafetyOptions( IID_IDispatch, &supported, &enabled ), S_OK );
@@ -208,13 +208,13 @@ TEST_F( ZentuviaOCXTest, RegisteredControlIsCreatedByItsProgId )
     safety->Release();
 
     // The class information comes from the registered type library.
-    IProvideClassInfo* info = nullptr;
+    IProvideClassInfo* info = _null;
     ASSERT_EQ( persist->QueryInterface( IID_IProvideClassInfo, reinterpret_cast<void**>( &info ) ), S_OK );
-    ITypeInfo* typeInfo = nullptr;
+    ITypeInfo* typeInfo = _null;
     EXPECT_EQ( info->GetClassInfo( &typeInfo ), S_OK );
-    if( typeInfo != nullptr )
+    if( typeInfo != _null )
     {
-        TYPEATTR* attributes = nullptr;
+        TYPEATTR* attributes = _null;
         ASSERT_EQ( typeInfo->GetTypeAttr( &attributes ), S_OK );
         EXPECT_TRUE( IsEqualCLSID( attributes->guid, clsid ) );
         EXPECT_EQ( attributes->typekind, TKIND_COCLASS );
@@ -227,9 +227,9 @@ TEST_F( ZentuviaOCXTest, RegisteredControlIsCreatedByItsProgId )
 
 TEST_F( ZentuviaOCXTest, TypeLibraryDescribesTheControl )
 {
-    ITypeLib* library = nullptr;
+    ITypeLib* library = _null;
     ASSERT_EQ( LoadTypeLibEx( DllPath().c_str(), REGKIND_NONE, &library ), S_OK );
-    TLIBATTR* attributes = nullptr;
+    TLIBATTR* attributes = _null;
     ASSERT_EQ( library->GetLibAttr( &attributes ), S_OK );
     CLSID libId = {};
     CLSIDFromString( kLibId, &libId );
@@ -254,8 +254,8 @@ TEST_F( ZentuviaOCXTest, TypeLibraryDescribesTheControl )
     EXPECT_EQ( library->GetTypeInfoCount(), 3u );
     for( UINT i = 0; i < library->GetTypeInfoCount() && i < 3; ++i )
     {
-        BSTR name = nullptr, help = nullptr;
-        ASSERT_EQ( library->GetDocumentation( static_cast<INT>( i ), &name, &help, nullptr, nullptr ), S_OK );
+        BSTR name = _null, help = _null;
+        ASSERT_EQ( library->GetDocumentation( static_cast<INT>( i ), &name, &help, _null, _null ), S_OK );
         TYPEKIND kind = TKIND_MAX;
         library->GetTypeInfoType( i, &kind );
         EXPECT_STREQ( name, entries[i].name );
@@ -264,8 +264,8 @@ TEST_F( ZentuviaOCXTest, TypeLibraryDescribesTheControl )
         SysFreeString( name );
         SysFreeString( help );
     }
-    BSTR name = nullptr, help = nullptr, helpFile = nullptr;
-    ASSERT_EQ( library->GetDocumentation( -1, &name, &help, nullptr, &helpFile ), S_OK );
+    BSTR name = _null, help = _null, helpFile = _null;
+    ASSERT_EQ( library->GetDocumentation( -1, &name, &help, _null, &helpFile ), S_OK );
     EXPECT_STREQ( name, L"ZentuviaOCXLib" );
     EXPECT_STREQ( help, L"ZentuviaOCX ActiveX Control module" );
     EXPECT_NE( std::wstring( helpFile ? helpFile : L"" ).find( L"ZentuviaOCX.hlp" ), std::wstring::npos );
@@ -277,16 +277,16 @@ TEST_F( ZentuviaOCXTest, TypeLibraryDescribesTheControl )
 
 TEST_F( ZentuviaOCXTest, ResourcesLieUnderTheirLanguages )
 {
-    HMODULE module = LoadLibraryExW( DllPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE );
-    ASSERT_NE( module, nullptr );
+    HMODULE module = LoadLibraryExW( DllPath().c_str(), _null, LOAD_LIBRARY_AS_DATAFILE );
+    ASSERT_NE( module, _null );
     // Strings 1 and 2 share block 1, string 200 lies in block 13.
     const WORD chinese = MAKELANGID( LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED );
     EXPECT_EQ( chinese, 2052 );
-    EXPECT_NE( FindResourceExW( module, RT_STRING, MAKEINTRESOURCEW( 1 ), chinese ), nullptr );
-    EXPECT_NE( FindResourceExW( module, RT_STRING, MAKEINTRESOURCEW( 13 ), chinese ), nullptr );
-    EXPECT_NE( FindResourceExW( module, L"TYPELIB", MAKEINTRESOURCEW( 1 ), 1033 ), nullptr );
-    EXPECT_NE( FindResourceW( module, MAKEINTRESOURCEW( 1 ), RT_VERSION ), nullptr );
-    EXPECT_EQ( FindResourceW( module, MAKEINTRESOURCEW( 201 ), RT_DIALOG ), nullptr );
+    EXPECT_NE( FindResourceExW( module, RT_STRING, MAKEINTRESOURCEW( 1 ), chinese ), _null );
+    EXPECT_NE( FindResourceExW( module, RT_STRING, MAKEINTRESOURCEW( 13 ), chinese ), _null );
+    EXPECT_NE( FindResourceExW( module, L"TYPELIB", MAKEINTRESOURCEW( 1 ), 1033 ), _null );
+    EXPECT_NE( FindResourceW( module, MAKEINTRESOURCEW( 1 ), RT_VERSION ), _null );
+    EXPECT_EQ( FindResourceW( module, MAKEINTRESOURCEW( 201 ), RT_DIALOG ), _null );
 
     wchar_t text[64] = {};
     struct Case
@@ -306,24 +306,24 @@ TEST_F( ZentuviaOCXTest, ResourcesLieUnderTheirLanguages )
 // The loading image, decoded by the platform's own GIF reader.
 TEST_F( ZentuviaOCXTest, LoadingImageIsA56By56AnimationOf24Frames )
 {
-    HMODULE module = LoadLibraryExW( DllPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE );
-    ASSERT_NE( module, nullptr );
+    HMODULE module = LoadLibraryExW( DllPath().c_str(), _null, LOAD_LIBRARY_AS_DATAFILE );
+    ASSERT_NE( module, _null );
     HRSRC resource = FindResourceW( module, L"IDR_LOADING", L"RARIZIZU" );
-    ASSERT_NE( resource, nullptr );
+    ASSERT_NE( resource, _null );
     DWORD size = SizeofResource( module, resource );
     const void* bytes = LockResource( LoadResource( module, resource ) );
-    ASSERT_NE( bytes, nullptr );
+    ASSERT_NE( bytes, _null );
     ASSERT_GT( size, 6u );
     EXPECT_EQ( std::string( static_cast<const char*>( bytes ), 6 ), "GIF89a" );
 
     ULONG_PTR token = 0;
     Gdiplus::GdiplusStartupInput input;
-    ASSERT_EQ( Gdiplus::GdiplusStartup( &token, &input, nullptr ), Gdiplus::Ok );
+    ASSERT_EQ( Gdiplus::GdiplusStartup( &token, &input, _null ), Gdiplus::Ok );
     {
         HGLOBAL block = GlobalAlloc( GMEM_MOVEABLE, size );
         memcpy( GlobalLock( block ), bytes, size );
         GlobalUnlock( block );
-        IStream* stream = nullptr;
+        IStream* stream = _null;
         ASSERT_EQ( CreateStreamOnHGlobal( block, TRUE, &stream ), S_OK );
         Gdiplus::Bitmap image( stream );
         ASSERT_EQ( image.GetLastStatus(), Gdiplus::Ok );
