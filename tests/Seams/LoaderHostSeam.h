@@ -52,7 +52,7 @@ public:
 private:
     static std::vector<const wchar_t*> WithEnd( std::vector<const wchar_t*> names )
     {
-        names.push_back( nullptr );
+        names.push_back( _null );
         return names;
     }
 

@@ -91,11 +91,11 @@ public:
     int mStarts = 0;
     int mTicks = 0;
     int mPageURLs = 0;
-    wchar_t* mURLBuffer = nullptr;
+    wchar_t* mURLBuffer = _null;
     u32 mURLSize = 0;
     int mScriptCalls = 0;
-    const wchar_t* mScriptName = nullptr;
-    ScriptCallArgs* mScriptArgs = nullptr;
+    const wchar_t* mScriptName = _null;
+    ScriptCallArgs* mScriptArgs = _null;
     std::vector<WindowMessage> mForwarded;
     LONG_PTR mOldWndProc = 0;
     LONG_PTR mOldUserData = 0;
@@ -105,7 +105,7 @@ public:
 LRESULT CALLBACK TargetWindowProc( HWND window, UINT message, WPARAM wParam, LPARAM lParam )
 {
     auto* target = reinterpret_cast<RecordingTarget*>( GetWindowLongPtrW( window, GWLP_USERDATA ) );
-    if( target == nullptr )
+    if( target == _null )
         return DefWindowProcW( window, message, wParam, lParam );
     return HandleControlMessage( *target, window, message, wParam, lParam );
 }
@@ -120,7 +120,7 @@ enum class Parent
 
 HINSTANCE OwnModule()
 {
-    return GetModuleHandleW( nullptr );
+    return GetModuleHandleW( _null );
 }
 
 // Class names are looked up ignoring case, so the look-alike is registered
@@ -165,13 +165,13 @@ protected:
 
     void TearDown() override
     {
-        if( mWindow != nullptr )
+        if( mWindow != _null )
         {
             SetWindowLongPtrW( mWindow, GWLP_WNDPROC, mTarget.mOldWndProc );
             SetWindowLongPtrW( mWindow, GWLP_USERDATA, 0 );
             DestroyWindow( mWindow );
         }
-        if( mParent != nullptr )
+        if( mParent != _null )
             DestroyWindow( mParent );
         sPrevious.clear();
         sSecondPrevious.clear();
@@ -190,21 +190,21 @@ protected:
                                       : parent == Parent::kLookAlike
                                           ? ParentClass{ L"zentuviaFullScreen", LookAlikeModule() }
                                           : ParentClass{ L"ControlMessagesOtherParent", OwnModule() };
-            mParent = CreateWindowExW( 0, parentClass.name, L"page", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr,
-                                       nullptr, parentClass.module, nullptr );
-            ASSERT_NE( mParent, nullptr );
+            mParent = CreateWindowExW( 0, parentClass.name, L"page", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, _null, _null,
+                                       parentClass.module, _null );
+            ASSERT_NE( mParent, _null );
         }
-        mWindow = CreateWindowExW( 0, L"ControlMessagesControl", L"control", mParent != nullptr ? WS_CHILD : 0, 0, 0,
-                                   200, 100, mParent, nullptr, OwnModule(), nullptr );
-        ASSERT_NE( mWindow, nullptr );
+        mWindow = CreateWindowExW( 0, L"ControlMessagesControl", L"control", mParent != _null ? WS_CHILD : 0, 0, 0, 200,
+                                   100, mParent, _null, OwnModule(), _null );
+        ASSERT_NE( mWindow, _null );
         SetWindowLongPtrW( mWindow, GWLP_USERDATA, kPreviousUserData );
         SubclassWindow( mWindow, &TargetWindowProc, reinterpret_cast<LONG_PTR>( &mTarget ), mTarget.mOldWndProc,
                         mTarget.mOldUserData );
         sPrevious.clear();
     }
 
-    HWND mParent = nullptr;
-    HWND mWindow = nullptr;
+    HWND mParent = _null;
+    HWND mWindow = _null;
     RecordingTarget mTarget;
 };
 
@@ -325,13 +325,13 @@ TEST_F( ControlMessagesTest, EveryRowOfTheTable )
         if( c.scriptCalls == 1 )
         {
             EXPECT_STREQ( mTarget.mScriptName, L"pageFunction" );
-            EXPECT_EQ( mTarget.mScriptArgs, nullptr );
+            EXPECT_EQ( mTarget.mScriptArgs, _null );
         }
         EXPECT_EQ( GetWindowLongPtrW( mWindow, GWLP_USERDATA ), reinterpret_cast<LONG_PTR>( &mTarget ) );
         EXPECT_EQ( GetWindowLongPtrW( mWindow, GWLP_WNDPROC ), reinterpret_cast<LONG_PTR>( &TargetWindowProc ) );
         TearDown();
-        mWindow = nullptr;
-        mParent = nullptr;
+        mWindow = _null;
+        mParent = _null;
         mTarget = RecordingTarget();
     }
 }
@@ -376,8 +376,8 @@ TEST_F( ControlMessagesTest, TopAncestorFollowsParents )
 {
     MakeWindows( Parent::kOther );
     HWND grandChild = CreateWindowExW( 0, L"ControlMessagesOtherParent", L"inner", WS_CHILD, 0, 0, 10, 10, mWindow,
-                                       nullptr, OwnModule(), nullptr );
-    ASSERT_NE( grandChild, nullptr );
+                                       _null, OwnModule(), _null );
+    ASSERT_NE( grandChild, _null );
     EXPECT_EQ( GetTopAncestor( grandChild ), mParent );
     EXPECT_EQ( GetTopAncestor( mWindow ), mParent );
     EXPECT_EQ( GetTopAncestor( mParent ), mParent );

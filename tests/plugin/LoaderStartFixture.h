@@ -49,7 +49,7 @@ inline std::string Utf8( const std::wstring& text )
 {
     std::string bytes( text.size() * 4 + 1, '\0' );
     const int written = WideCharToMultiByte( CP_UTF8, 0, text.c_str(), static_cast<int>( text.size() ), &bytes[0],
-                                             static_cast<int>( bytes.size() ), nullptr, nullptr );
+                                             static_cast<int>( bytes.size() ), _null, _null );
     bytes.resize( written > 0 ? written : 0 );
     return bytes;
 }
@@ -62,9 +62,9 @@ protected:
         filetest::Folder::SetUp();
         mLog = Path( L"calls.log" );
         SetEnvironmentVariableW( L"ZENTU_SAMPLE_LOADER_LOG", mLog.c_str() );
-        mWindow = CreateWindowExW( 0, L"STATIC", L"loader test", WS_POPUP, 0, 0, 64, 48, nullptr, nullptr,
-                                   GetModuleHandleW( nullptr ), nullptr );
-        ASSERT_NE( mWindow, nullptr );
+        mWindow = CreateWindowExW( 0, L"STATIC", L"loader test", WS_POPUP, 0, 0, 64, 48, _null, _null,
+                                   GetModuleHandleW( _null ), _null );
+        ASSERT_NE( mWindow, _null );
         mHost.mWindow = mWindow;
     }
 
@@ -72,9 +72,9 @@ protected:
     {
         mHost.UnloadLoader();
         delete mHost.mDownloadThread;
-        mHost.mDownloadThread = nullptr;
+        mHost.mDownloadThread = _null;
         DestroyWindow( mWindow );
-        SetEnvironmentVariableW( L"ZENTU_SAMPLE_LOADER_LOG", nullptr );
+        SetEnvironmentVariableW( L"ZENTU_SAMPLE_LOADER_LOG", _null );
         filetest::Folder::TearDown();
     }
 
@@ -119,7 +119,7 @@ protected:
     ScopedBlockListUrl mNoBlockList{ L"http://127.0.0.1:9/dev/bl" };
     ScopedSupportAddress mSupport{ L"help@test.example" };
     std::wstring mLog;
-    HWND mWindow = nullptr;
+    HWND mWindow = _null;
     LoaderHost mHost;
 };
 

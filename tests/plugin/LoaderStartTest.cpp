@@ -39,20 +39,20 @@ TEST_F( LoaderStartTest, AcceptedUnsignedLoaderStartsAndUnloads )
     const HMODULE module = mHost.mLoaderModule;
     EXPECT_EQ( GetModuleHandleW( path.c_str() ), module );
     EXPECT_EQ( Environment( MarkerOf( module ) ), path );
-    EXPECT_NE( mHost.mProgressFunc, nullptr );
+    EXPECT_NE( mHost.mProgressFunc, _null );
     const std::vector<Call> expected = {
         { "create", WindowText(), "", "", "", "1" },
         { "setup", "a", "1" },
         { "setup", "b", "2" },
     };
     EXPECT_EQ( Calls(), expected );
-    EXPECT_NE( mHost.mDownloadThread, nullptr );
+    EXPECT_NE( mHost.mDownloadThread, _null );
 
     ForgetCalls();
     mHost.UnloadLoader();
     EXPECT_EQ( Calls(), std::vector<Call>( { { "delete", WindowText() } } ) );
-    EXPECT_EQ( mHost.mLoaderModule, nullptr );
-    EXPECT_EQ( GetModuleHandleW( path.c_str() ), nullptr );
+    EXPECT_EQ( mHost.mLoaderModule, _null );
+    EXPECT_EQ( GetModuleHandleW( path.c_str() ), _null );
     EXPECT_EQ( Environment( MarkerOf( module ) ), L"" );
 }
 

@@ -35,7 +35,7 @@ public:
             AddRef();
             return S_OK;
         }
-        *object = nullptr;
+        *object = _null;
         return E_NOINTERFACE;
     }
     STDMETHOD_( ULONG, AddRef )() override { return ++mReferences; }
@@ -69,7 +69,7 @@ public:
         mInvokeFlags = flags;
         mInvokeIidIsNull = IsEqualIID( iid, IID_NULL );
         mNamedArguments = params->cNamedArgs;
-        mNoExtras = exception == nullptr && argumentError == nullptr && result != nullptr;
+        mNoExtras = exception == _null && argumentError == _null && result != _null;
         for( UINT i = 0; i < params->cArgs; ++i )
         {
             VARIANT copy;
@@ -79,7 +79,7 @@ public:
         }
         if( mFail )
             return E_FAIL;
-        if( result != nullptr )
+        if( result != _null )
             VariantCopy( result, &mAnswer );
         return S_OK;
     }
@@ -134,7 +134,7 @@ std::wstring Describe( const VARIANT& value )
         case VT_INT:
             return L"int:" + std::to_wstring( V_INT( &value ) );
         case VT_BSTR:
-            return L"text:" + std::wstring( V_BSTR( &value ) == nullptr ? L"(null)" : V_BSTR( &value ),
+            return L"text:" + std::wstring( V_BSTR( &value ) == _null ? L"(null)" : V_BSTR( &value ),
                                             SysStringLen( V_BSTR( &value ) ) );
         case VT_NULL:
             return L"null";
@@ -153,7 +153,7 @@ std::wstring Describe( const ValueNode& node )
         case ValueNode::kInt:
             return name + L"int:" + std::to_wstring( node.mValue.mInt );
         case ValueNode::kText:
-            return name + L"text:" + ( node.mValue.mText == nullptr ? L"(null)" : node.mValue.mText );
+            return name + L"text:" + ( node.mValue.mText == _null ? L"(null)" : node.mValue.mText );
         default:
             return name + L"type:" + std::to_wstring( node.mType );
     }
@@ -257,19 +257,19 @@ TEST_F( ScriptBridgeTest, ResultIsStoredByType )
         const wchar_t* expected;
     };
     const Case cases[] = {
-        { VT_BOOL, VARIANT_TRUE, nullptr, L"bool:1" },
-        { VT_BOOL, 1, nullptr, L"bool:1" },
-        { VT_BOOL, VARIANT_FALSE, nullptr, L"bool:0" },
-        { VT_INT, -5, nullptr, L"int:-5" },
-        { VT_I4, 42, nullptr, L"int:42" },
-        { VT_I8, 0x100000007LL, nullptr, L"int:7" },
-        { VT_I8, -1, nullptr, L"int:-1" },
+        { VT_BOOL, VARIANT_TRUE, _null, L"bool:1" },
+        { VT_BOOL, 1, _null, L"bool:1" },
+        { VT_BOOL, VARIANT_FALSE, _null, L"bool:0" },
+        { VT_INT, -5, _null, L"int:-5" },
+        { VT_I4, 42, _null, L"int:42" },
+        { VT_I8, 0x100000007LL, _null, L"int:7" },
+        { VT_I8, -1, _null, L"int:-1" },
         { VT_BSTR, 0, L"answer", L"text:answer" },
-        { VT_BSTR, 0, nullptr, L"text:(null)" }, // a null BSTR gives the empty text
-        { VT_EMPTY, 0, nullptr, L"keeptext:before" },
-        { VT_R8, 0, nullptr, L"keeptext:before" },
-        { VT_NULL, 0, nullptr, L"keeptext:before" },
-        { VT_UI4, 9, nullptr, L"keeptext:before" },
+        { VT_BSTR, 0, _null, L"text:(null)" }, // a null BSTR gives the empty text
+        { VT_EMPTY, 0, _null, L"keeptext:before" },
+        { VT_R8, 0, _null, L"keeptext:before" },
+        { VT_NULL, 0, _null, L"keeptext:before" },
+        { VT_UI4, 9, _null, L"keeptext:before" },
     };
     for( const Case& c : cases )
     {
@@ -288,7 +288,7 @@ TEST_F( ScriptBridgeTest, ResultIsStoredByType )
         else if( c.type == VT_UI4 )
             V_UI4( &mScript.mAnswer ) = 9;
         else if( c.type == VT_BSTR )
-            V_BSTR( &mScript.mAnswer ) = c.text == nullptr ? nullptr : SysAllocString( c.text );
+            V_BSTR( &mScript.mAnswer ) = c.text == _null ? _null : SysAllocString( c.text );
 
         ValueNode result( StringPtr( L"keep" ), ValueNode::kText );
         result.SetString( StringPtr( L"before" ) );
@@ -337,7 +337,7 @@ TEST_F( ScriptBridgeTest, CallsThatEndBeforeOrWithoutAResult )
         result.mValue.mInt = 1;
         ScriptCallArgs args;
         args.mArguments.Add( ValueNode( L"x" ) );
-        args.mResult = c.withResult ? &result : nullptr;
+        args.mResult = c.withResult ? &result : _null;
         CallScriptFunction( &mScript, c.name, &args );
         EXPECT_EQ( mScript.mInvokes, c.invokes ) << c.name;
         EXPECT_EQ( Describe( result ), c.result ) << c.name;
@@ -362,11 +362,11 @@ TEST_F( ScriptBridgeTest, OutsideBlocksAreReadOnlyAsFarAsTheyHold )
     };
     const Case cases[] = {
         { "null block", {}, true, {} },
-        { "zero arguments", { 0, 0, nullptr, &result }, false, {} },
-        { "capacity but no arguments", { 2, 0, nodes, nullptr }, false, {} },
-        { "length larger than the capacity", { 2, 1000, nodes, nullptr }, false, { L"int:1", L"int:2" } },
-        { "length without storage", { 5, 5, nullptr, nullptr }, false, {} },
-        { "null text pointer and an unknown type", { 2, 2, odd, nullptr }, false, { L"text:", L"null" } },
+        { "zero arguments", { 0, 0, _null, &result }, false, {} },
+        { "capacity but no arguments", { 2, 0, nodes, _null }, false, {} },
+        { "length larger than the capacity", { 2, 1000, nodes, _null }, false, { L"int:1", L"int:2" } },
+        { "length without storage", { 5, 5, _null, _null }, false, {} },
+        { "null text pointer and an unknown type", { 2, 2, odd, _null }, false, { L"text:", L"null" } },
     };
     for( const Case& c : cases )
     {
@@ -375,7 +375,7 @@ TEST_F( ScriptBridgeTest, OutsideBlocksAreReadOnlyAsFarAsTheyHold )
         mScript.mReceived.clear();
         mScript.mInvokes = 0;
         RawBlock block = c.block;
-        CallScriptFunction( &mScript, L"gameFunction", c.nullBlock ? nullptr : AsBlock( block ) );
+        CallScriptFunction( &mScript, L"gameFunction", c.nullBlock ? _null : AsBlock( block ) );
         EXPECT_EQ( mScript.mInvokes, 1 ) << c.what;
         std::vector<std::wstring> received;
         for( const VARIANT& argument : mScript.mReceived )
@@ -393,25 +393,22 @@ TEST_F( ScriptBridgeTest, ArgumentCountNeverExceedsWhatTheBlockHolds )
         u32 expected;
     };
     const Case cases[] = {
-        { { 3, 3, nodes, nullptr }, 3 },
-        { { 3, 1, nodes, nullptr }, 1 },
-        { { 3, 0xFFFFFFFF, nodes, nullptr }, 3 },
-        { { 0, 3, nodes, nullptr }, 0 },
-        { { 0xFFFFFFFF, 2, nullptr, nullptr }, 0 },
+        { { 3, 3, nodes, _null }, 3 }, { { 3, 1, nodes, _null }, 1 },          { { 3, 0xFFFFFFFF, nodes, _null }, 3 },
+        { { 0, 3, nodes, _null }, 0 }, { { 0xFFFFFFFF, 2, _null, _null }, 0 },
     };
     for( const Case& c : cases )
     {
         RawBlock block = c.block;
         EXPECT_EQ( GetScriptArgumentCount( AsBlock( block ) ), c.expected );
     }
-    EXPECT_EQ( GetScriptArgumentCount( nullptr ), 0u );
+    EXPECT_EQ( GetScriptArgumentCount( _null ), 0u );
 }
 
 // A client site that has a URL moniker for its container and no services.
 class UrlSite final : public IOleClientSite
 {
 public:
-    explicit UrlSite( const wchar_t* url ) : mURL( url == nullptr ? L"" : url ), mHasURL( url != nullptr ) {}
+    explicit UrlSite( const wchar_t* url ) : mURL( url == _null ? L"" : url ), mHasURL( url != _null ) {}
 
     STDMETHOD( QueryInterface )( REFIID iid, void** object ) override
     {
@@ -421,7 +418,7 @@ public:
             AddRef();
             return S_OK;
         }
-        *object = nullptr;
+        *object = _null;
         return E_NOINTERFACE;
     }
     STDMETHOD_( ULONG, AddRef )() override { return ++mReferences; }
@@ -431,14 +428,14 @@ public:
     {
         mAssign = assign;
         mWhich = which;
-        *moniker = nullptr;
+        *moniker = _null;
         if( !mHasURL )
             return E_FAIL;
-        return CreateURLMonikerEx( nullptr, mURL.c_str(), moniker, URL_MK_UNIFORM );
+        return CreateURLMonikerEx( _null, mURL.c_str(), moniker, URL_MK_UNIFORM );
     }
     STDMETHOD( GetContainer )( IOleContainer** container ) override
     {
-        *container = nullptr;
+        *container = _null;
         return E_NOINTERFACE;
     }
     STDMETHOD( ShowObject )() override { return S_OK; }
@@ -483,14 +480,14 @@ TEST_F( ScriptBridgeTest, PageURLIsCutAtTheSizeLessOne )
 
 TEST_F( ScriptBridgeTest, PageURLLeavesTheBufferWithoutSiteMonikerOrSize )
 {
-    UrlSite noMoniker( nullptr );
+    UrlSite noMoniker( _null );
     UrlSite withURL( L"http://127.0.0.1/page.html" );
     struct Case
     {
         IOleClientSite* site;
         u32 size;
     };
-    const Case cases[] = { { nullptr, 10 }, { &noMoniker, 10 }, { &withURL, 0 } };
+    const Case cases[] = { { _null, 10 }, { &noMoniker, 10 }, { &withURL, 0 } };
     for( const Case& c : cases )
     {
         wchar_t buffer[16] = L"untouched";
@@ -503,8 +500,8 @@ TEST_F( ScriptBridgeTest, SiteWithoutServicesCallsNothing )
 {
     UrlSite site( L"http://127.0.0.1/page.html" );
     EXPECT_FALSE( GetPageScript( &site ) );
-    EXPECT_FALSE( GetPageScript( nullptr ) );
-    CallPageScript( &site, L"gameFunction", nullptr );
+    EXPECT_FALSE( GetPageScript( _null ) );
+    CallPageScript( &site, L"gameFunction", _null );
     EXPECT_EQ( site.mReferences, 1u );
 }
 } // namespace
