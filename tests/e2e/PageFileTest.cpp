@@ -1,4 +1,6 @@
+#include "PageBrowser.h"
 #include "PageFile.h"
+#include "PageScript.h"
 #include "PageSite.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +64,92 @@ TEST( PageFileTest, RefusesPagesWithoutAClassIdentifier )
         EXPECT_FALSE( ParsePage( page, object, error ) );
         EXPECT_FALSE( error.empty() );
     }
+}
+
+TEST( PageFileTest, KeepsEveryScriptBlockAsItStands )
+{
+    PageObject object;
+    std::wstring error;
+    ASSERT_TRUE( ParsePage( L"<head><script type=\"text/javascript\">function f() { return 1 < 2 && \"<p>\"; }</script>"
+                            L"</head><object classid=\"clsid:{11111111-2222-3333-4444-555555555555}\">"
+                            L"<param name=\"a\" value=\"1\"></object><SCRIPT>g( '&amp;' );</Script>",
+                            object, error ) );
+    std::vector<std::wstring> expected = { L"function f() { return 1 < 2 && \"<p>\"; }", L"g( '&amp;' );" };
+    EXPECT_EQ( expected, object.mScripts );
+    EXPECT_EQ( ( Params{ { L"a", L"1" } } ), object.mParams );
+}
+
+// The page's browser and document as a control walks to the page's script.
+TEST( PageBrowserTest, ServicesLeadFromTheSiteToThePageScript )
+{
+    ASSERT_EQ( S_OK, OleInitialize( nullptr ) );
+    {
+        ComPtr<PageScript> script;
+        script.Attach( new PageScript( nullptr, L"test" ) );
+        std::wstring error;
+        ASSERT_TRUE( script->Start( { L"function twice( x ) { return x * 2; }" }, error ) )
+            << std::string( error.begin(), error.end() );
+        ComPtr<PageDocument> document;
+        document.Attach( new PageDocument( script.Get() ) );
+        ComPtr<PageBrowser> browser;
+        browser.Attach( new PageBrowser( document.Get() ) );
+        ComPtr<PageFrame> frame;
+        frame.Attach( new PageFrame( nullptr ) );
+        ComPtr<PageSite> site;
+        site.Attach( new PageSite( nullptr, RECT{ 0, 0, 10, 10 }, L"http://127.0.0.1/page.html", frame.Get() ) );
+        site->SetBrowser( browser.Get() );
+
+        ComPtr<IServiceProvider> top;
+        ASSERT_EQ( S_OK,
+                   site->QueryService( PageServices::kTopLevelBrowser, IID_IServiceProvider, top.ReceiveVoid() ) );
+        ComPtr<IWebBrowser2> app;
+        ASSERT_EQ( S_OK, top->QueryService( PageServices::kWebBrowserApp, IID_IWebBrowser2, app.ReceiveVoid() ) );
+        EXPECT_EQ( E_NOTIMPL, app->GoBack() );
+        ComPtr<IDispatch> documentDispatch;
+        ASSERT_EQ( S_OK, app->get_Document( documentDispatch.Receive() ) );
+        ComPtr<IHTMLDocument> html;
+        ASSERT_EQ( S_OK, documentDispatch.As( IID_IHTMLDocument, &html ) );
+        ComPtr<IDispatch> pageScript;
+        ASSERT_EQ( S_OK, html->get_Script( pageScript.Receive() ) );
+        LPOLESTR names[1] = { const_cast<LPOLESTR>( L"twice" ) };
+        DISPID id = DISPID_UNKNOWN;
+        EXPECT_EQ( S_OK, pageScript->GetIDsOfNames( IID_NULL, names, 1, LOCALE_SYSTEM_DEFAULT, &id ) );
+
+        void* service = reinterpret_cast<void*>( 1 );
+        EXPECT_EQ( E_NOINTERFACE, site->QueryService( IID_IUnknown, IID_IUnknown, &service ) );
+        EXPECT_EQ( nullptr, service );
+
+        pageScript.Reset();
+        html.Reset();
+        documentDispatch.Reset();
+        app.Reset();
+        top.Reset();
+        site->SetBrowser( nullptr );
+        script->Stop();
+        // The browser holds its document, the document its script.
+        EXPECT_EQ( 1u, browser->GetReferenceCount() );
+        browser.Reset();
+        EXPECT_EQ( 1u, document->GetReferenceCount() );
+        document.Reset();
+        EXPECT_EQ( 1u, script->GetReferenceCount() );
+        EXPECT_EQ( 0u, script->GetObjectReferences() );
+    }
+    OleUninitialize();
+}
+
+TEST( PageScriptTest, ScriptThatDoesNotParseIsRefused )
+{
+    ASSERT_EQ( S_OK, OleInitialize( nullptr ) );
+    {
+        ComPtr<PageScript> script;
+        script.Attach( new PageScript( nullptr, L"test" ) );
+        std::wstring error;
+        EXPECT_FALSE( script->Start( { L"function ( {" }, error ) );
+        EXPECT_FALSE( error.empty() );
+        EXPECT_FALSE( script->GetDispatch() );
+        EXPECT_EQ( 1u, script->GetReferenceCount() );
+    }
+    OleUninitialize();
 }
 
 TEST( PageSiteTest, ContainerMonikerNamesThePageURL )

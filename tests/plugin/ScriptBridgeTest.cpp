@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "PageBrowser.h"
+#include "PageScript.h"
+#include "PageSite.h"
 #include "ScriptBridge.h"
 
 #include <urlmon.h>
@@ -503,5 +506,89 @@ TEST_F( ScriptBridgeTest, SiteWithoutServicesCallsNothing )
     EXPECT_FALSE( GetPageScript( _null ) );
     CallPageScript( &site, L"gameFunction", _null );
     EXPECT_EQ( site.mReferences, 1u );
+}
+// The whole walk, from a page host's site to functions of real page script
+// running in the JScript engine.
+class PageScriptBridgeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ( S_OK, OleInitialize( nullptr ) );
+        mScript.Attach( new PageScript( nullptr, L"bridge" ) );
+        std::wstring error;
+        ASSERT_TRUE( mScript->Start( { L"function combine( a, b, c ) { return a + '|' + b + '|' + c; }"
+                                       L"function yes() { return true; }"
+                                       L"function answer() { return 42; }"
+                                       L"function large() { return 4294967298; }"
+                                       L"function half() { return 0.5; }"
+                                       L"function nothing() {}"
+                                       L"function kinds( a, b, c ) { return typeof a + typeof b + typeof c; }" },
+                                     error ) );
+        mDocument.Attach( new PageDocument( mScript.Get() ) );
+        mBrowser.Attach( new PageBrowser( mDocument.Get() ) );
+        mFrame.Attach( new PageFrame( nullptr ) );
+        mSite.Attach( new PageSite( nullptr, RECT{ 0, 0, 10, 10 }, L"http://127.0.0.1/page.html", mFrame.Get() ) );
+        mSite->SetBrowser( mBrowser.Get() );
+    }
+
+    void TearDown() override
+    {
+        mSite->SetBrowser( nullptr );
+        mScript->Stop();
+        EXPECT_EQ( 1u, mSite->GetReferenceCount() );
+        EXPECT_EQ( 1u, mBrowser->GetReferenceCount() );
+        mSite.Reset();
+        mFrame.Reset();
+        mBrowser.Reset();
+        mDocument.Reset();
+        EXPECT_EQ( 1u, mScript->GetReferenceCount() );
+        mScript.Reset();
+        OleUninitialize();
+    }
+
+    ComPtr<PageScript> mScript;
+    ComPtr<PageDocument> mDocument;
+    ComPtr<PageBrowser> mBrowser;
+    ComPtr<PageFrame> mFrame;
+    ComPtr<PageSite> mSite;
+};
+
+TEST_F( PageScriptBridgeTest, PageFunctionsAnswerThroughTheSite )
+{
+    struct Case
+    {
+        const wchar_t* function;
+        std::vector<ValueNode> arguments;
+        const wchar_t* expected;
+    };
+    const Case cases[] = {
+        { L"combine",
+          { ValueNode( true ), ValueNode( static_cast<s32>( 7 ) ), ValueNode( L"text" ) },
+          L"text:text|7|true" },
+        { L"combine", { MakeFloat( -2.9f ), MakeFloat( 2.9f ), ValueNode( L"" ) }, L"text:|2|-2" },
+        { L"kinds",
+          { MakeNode( ValueNode::kBinary, 0 ), ValueNode( false ), ValueNode( L"t" ) },
+          L"text:stringbooleanobject" }, // a binary argument arrives as null
+        { L"yes", {}, L"bool:1" },
+        { L"answer", {}, L"int:42" },
+        { L"large", {}, L"keepint:1" }, // the engine answers a fraction-free double: not taken
+        { L"half", {}, L"keepint:1" },
+        { L"nothing", {}, L"keepint:1" },
+        { L"notDefined", {}, L"keepint:1" },
+    };
+    for( const Case& c : cases )
+    {
+        ValueNode result( StringPtr( L"keep" ), ValueNode::kInt );
+        result.mValue.mInt = 1;
+        ScriptCallArgs args;
+        for( const ValueNode& argument : c.arguments )
+            args.mArguments.Add( argument );
+        args.mResult = &result;
+        CallPageScript( mSite.Get(), c.function, &args );
+        EXPECT_EQ( Describe( result ), c.expected ) << c.function;
+    }
+    // Without a block the function runs and its answer is dropped.
+    CallPageScript( mSite.Get(), L"answer", nullptr );
 }
 } // namespace

@@ -169,6 +169,15 @@ bool ParsePage( const std::wstring& text, PageObject& object, std::wstring& erro
             pos = tagStart + 1;
             continue;
         }
+        if( tag.mName == L"script" )
+        {
+            size_t end = Lower( text.substr( pos ) ).find( L"</script" );
+            if( end == std::wstring::npos )
+                break;
+            object.mScripts.push_back( text.substr( pos, end ) );
+            pos += end;
+            continue;
+        }
         if( !inObject && !found && tag.mName == L"object" )
         {
             const std::wstring* classID = Attribute( tag, L"classid" );
@@ -228,5 +237,7 @@ bool LoadPageFile( const std::wstring& path, PageObject& object, std::wstring& e
         MultiByteToWideChar( CP_UTF8, 0, bytes.data() + skip, static_cast<int>( bytes.size() - skip ), &text[0],
                              length );
     }
-    return ParsePage( text, object, error );
+    bool parsed = ParsePage( text, object, error );
+    object.mName = path;
+    return parsed;
 }

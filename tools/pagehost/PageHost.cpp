@@ -87,6 +87,15 @@ bool PageHost::Open( const PageObject& page, const std::wstring& pageURL, std::w
     mSite.Attach( new PageSite( mWindow, position, pageURL, mFrame.Get() ) );
     mBag.Attach( new PagePropertyBag( page.mParams ) );
 
+    // The page's script runs before the control exists, as in a browser, so
+    // that the control finds the page's functions from its first message on.
+    mScript.Attach( new PageScript( mWindow, page.mName ) );
+    if( !mScript->Start( page.mScripts, error ) )
+        return false;
+    mDocument.Attach( new PageDocument( mScript.Get() ) );
+    mBrowser.Attach( new PageBrowser( mDocument.Get() ) );
+    mSite->SetBrowser( mBrowser.Get() );
+
     HRESULT result = CoCreateInstance( clsid, _null, CLSCTX_INPROC_SERVER, IID_IOleObject, mControl.ReceiveVoid() );
     if( FAILED( result ) || !mControl )
     {
@@ -165,6 +174,23 @@ bool PageHost::Close( std::wstring& report )
             report += L"the control still holds " + std::to_wstring( left ) + L" references; ";
     }
     mSiteSet = false;
+    if( mSite )
+        mSite->SetBrowser( _null );
+    if( mBrowser && mBrowser->GetReferenceCount() != 1 )
+        report += L"browser references left: " + std::to_wstring( mBrowser->GetReferenceCount() - 1 ) + L"; ";
+    mBrowser.Reset();
+    if( mDocument && mDocument->GetReferenceCount() != 1 )
+        report += L"document references left: " + std::to_wstring( mDocument->GetReferenceCount() - 1 ) + L"; ";
+    mDocument.Reset();
+    if( mScript )
+    {
+        mScript->Stop();
+        if( mScript->GetReferenceCount() != 1 )
+            report += L"script site references left: " + std::to_wstring( mScript->GetReferenceCount() - 1 ) + L"; ";
+        if( mScript->GetObjectReferences() != 0 )
+            report += L"script object references left: " + std::to_wstring( mScript->GetObjectReferences() ) + L"; ";
+    }
+    mScript.Reset();
     if( mSite && mSite->GetReferenceCount() != 1 )
         report += L"site references left: " + std::to_wstring( mSite->GetReferenceCount() - 1 ) + L"; ";
     if( mFrame && mFrame->GetReferenceCount() != 2 )

@@ -1,4 +1,6 @@
 // One page shown by the page host: a top-level window of its own, the
+// page's script started in the JScript engine and reachable from the site
+// through the browser and document objects (PageBrowser), the
 // control of the page's <object> created through COM from the registry,
 // its <param> values loaded through IPersistPropertyBag, and the control
 // activated in place in the window with PageSite and PageFrame.
@@ -12,7 +14,9 @@
 
 #include "PageFile.h"
 #include "PageFrame.h"
+#include "PageBrowser.h"
 #include "PagePropertyBag.h"
+#include "PageScript.h"
 #include "PageSite.h"
 
 #include <string>
@@ -53,5 +57,8 @@ private:
     ComPtr<PageSite> mSite;
     ComPtr<PageFrame> mFrame;
     ComPtr<PagePropertyBag> mBag;
+    ComPtr<PageScript> mScript;
+    ComPtr<PageDocument> mDocument;
+    ComPtr<PageBrowser> mBrowser;
     bool mSiteSet = false;
 };

@@ -145,12 +145,14 @@ STDMETHODIMP PageSite::OnPosRectChange( LPCRECT position )
     return S_OK;
 }
 
-STDMETHODIMP PageSite::QueryService( REFGUID, REFIID, void** object )
+STDMETHODIMP PageSite::QueryService( REFGUID service, REFIID iid, void** object )
 {
     if( object == _null )
         return E_POINTER;
     *object = _null;
-    return E_NOINTERFACE;
+    if( !mBrowser )
+        return E_NOINTERFACE;
+    return mBrowser->QueryService( service, iid, object );
 }
 
 std::wstring FileURL( const std::wstring& path )

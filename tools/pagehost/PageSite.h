@@ -4,13 +4,15 @@
 //  - GetMoniker with OLEWHICHMK_CONTAINER (or OLEWHICHMK_OBJFULL) answers a
 //    URL moniker of the page URL (urlmon's CreateURLMonikerEx), whose
 //    display name is that URL.
-//  - QueryService answers E_NOINTERFACE for every service: the page host has
-//    no browser, document or script object yet.
+//  - QueryService answers the page's browser (SetBrowser) for the services
+//    of the top-level browser and of the web browser application, and
+//    E_NOINTERFACE for every other service or when the site has no browser.
 // Created with one reference held by its creator; it holds a reference to its
 // frame until it is destroyed. Tests derive from it to refuse a step.
 // Window thread only.
 #pragma once
 
+#include "PageBrowser.h"
 #include "PageFrame.h"
 
 #include <servprov.h>
@@ -21,6 +23,9 @@ class PageSite : public ComObject<IOleClientSite, IOleInPlaceSite, IServiceProvi
 {
 public:
     PageSite( HWND window, const RECT& position, const std::wstring& pageURL, PageFrame* frame );
+
+    // The browser that QueryService answers; null to drop it.
+    void SetBrowser( PageBrowser* browser ) { mBrowser = ComPtr<PageBrowser>( browser ); }
 
     bool IsInPlaceActive() const { return mInPlaceActive; }
     bool IsUIActive() const { return mUIActive; }
@@ -62,6 +67,7 @@ private:
     RECT mPosition;
     std::wstring mPageURL;
     ComPtr<PageFrame> mFrame;
+    ComPtr<PageBrowser> mBrowser;
     bool mInPlaceActive;
     bool mUIActive;
 };

@@ -12,6 +12,7 @@
 // Prints one line per step; exits with 0 when every page opened and closed
 // with all references given back, 1 otherwise, 2 on a usage error.
 #include "PageHost.h"
+#include "PageLog.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,13 +25,7 @@ namespace
 {
 void Say( const std::wstring& line )
 {
-    std::wstring text = L"pagehost: " + line + L"\n";
-    int size = WideCharToMultiByte( CP_UTF8, 0, text.c_str(), static_cast<int>( text.size() ), _null, 0, _null, _null );
-    std::string bytes( static_cast<size_t>( size > 0 ? size : 0 ), '\0' );
-    if( size > 0 )
-        WideCharToMultiByte( CP_UTF8, 0, text.c_str(), static_cast<int>( text.size() ), &bytes[0], size, _null, _null );
-    fwrite( bytes.data(), 1, bytes.size(), stdout );
-    fflush( stdout );
+    PageHostSay( line );
 }
 
 struct PageRequest

@@ -1,0 +1,247 @@
+#include "PageScript.h"
+
+#include "PageLog.h"
+#include "framework/ScopedVariant.h"
+
+#include <cwchar>
+
+namespace
+{
+// {F414C260-6AC0-11CF-B6D1-00AA00BBBB58}, the JScript engine.
+constexpr CLSID kJScriptEngine = { 0xF414C260, 0x6AC0, 0x11CF, { 0xB6, 0xD1, 0x00, 0xAA, 0x00, 0xBB, 0xBB, 0x58 } };
+constexpr const wchar_t* kObjectName = L"pagehost";
+constexpr DISPID kLogId = 1;
+constexpr DISPID kCloseId = 2;
+
+std::wstring Hex( HRESULT result )
+{
+    wchar_t text[16];
+    swprintf( text, 16, L"0x%08lX", static_cast<unsigned long>( result ) );
+    return text;
+}
+
+} // namespace
+
+// The named object "pagehost" of the page's script.
+class PageScriptObject final : public ComObject<IDispatch>
+{
+public:
+    PageScriptObject( HWND pageWindow, const std::wstring& pageName ) : mPageWindow( pageWindow ), mPageName( pageName )
+    {
+    }
+
+    STDMETHOD( GetTypeInfoCount )( UINT* count ) override
+    {
+        if( count == _null )
+            return E_POINTER;
+        *count = 0;
+        return S_OK;
+    }
+    STDMETHOD( GetTypeInfo )( UINT, LCID, ITypeInfo** typeInfo ) override
+    {
+        if( typeInfo != _null )
+            *typeInfo = _null;
+        return E_NOTIMPL;
+    }
+    STDMETHOD( GetIDsOfNames )( REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids ) override
+    {
+        if( names == _null || ids == _null || count == 0 )
+            return E_INVALIDARG;
+        for( UINT i = 0; i < count; ++i )
+            ids[i] = DISPID_UNKNOWN;
+        if( wcscmp( names[0], L"log" ) == 0 )
+            ids[0] = kLogId;
+        else if( wcscmp( names[0], L"close" ) == 0 )
+            ids[0] = kCloseId;
+        else
+            return DISP_E_UNKNOWNNAME;
+        return count == 1 ? S_OK : DISP_E_UNKNOWNNAME;
+    }
+    STDMETHOD( Invoke )
+    ( DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO*, UINT* ) override
+    {
+        if( ( flags & DISPATCH_METHOD ) == 0 )
+            return DISP_E_MEMBERNOTFOUND;
+        if( result != _null )
+            VariantInit( result );
+        if( id == kLogId )
+        {
+            std::wstring text;
+            if( params != _null && params->cArgs > 0 )
+            {
+                // The first parameter is the last element of the array.
+                ScopedVariant converted;
+                if( SUCCEEDED( VariantChangeType( converted.Get(), &params->rgvarg[params->cArgs - 1], 0, VT_BSTR ) ) &&
+                    V_BSTR( converted.Get() ) != _null )
+                    text.assign( V_BSTR( converted.Get() ), SysStringLen( V_BSTR( converted.Get() ) ) );
+            }
+            PageHostSay( L"page " + mPageName + L": log: " + text );
+            return S_OK;
+        }
+        if( id == kCloseId )
+        {
+            PageHostSay( L"page " + mPageName + L": script closes the page" );
+            PostMessageW( mPageWindow, WM_CLOSE, 0, 0 );
+            return S_OK;
+        }
+        return DISP_E_MEMBERNOTFOUND;
+    }
+
+private:
+    ~PageScriptObject() override = default;
+    void* FindInterface( REFIID iid ) override
+    {
+        if( IsEqualIID( iid, IID_IUnknown ) || IsEqualIID( iid, IID_IDispatch ) )
+            return static_cast<IDispatch*>( this );
+        return _null;
+    }
+
+    HWND mPageWindow;
+    std::wstring mPageName;
+};
+
+PageScript::PageScript( HWND pageWindow, const std::wstring& pageName ) : mPageName( pageName )
+{
+    mObject.Attach( new PageScriptObject( pageWindow, pageName ) );
+}
+
+PageScript::~PageScript()
+{
+    Stop();
+}
+
+void* PageScript::FindInterface( REFIID iid )
+{
+    if( IsEqualIID( iid, IID_IUnknown ) || IsEqualIID( iid, IID_IActiveScriptSite ) )
+        return static_cast<IActiveScriptSite*>( this );
+    return _null;
+}
+
+ULONG PageScript::GetObjectReferences() const
+{
+    return mObject ? mObject->GetReferenceCount() - 1 : 0;
+}
+
+bool PageScript::Start( const std::vector<std::wstring>& blocks, std::wstring& error )
+{
+    HRESULT result =
+        CoCreateInstance( kJScriptEngine, _null, CLSCTX_INPROC_SERVER, IID_IActiveScript, mEngine.ReceiveVoid() );
+    if( FAILED( result ) || !mEngine )
+    {
+        error = L"cannot create the JScript engine: " + Hex( result );
+        mEngine.Reset();
+        return false;
+    }
+    ComPtr<IActiveScriptParse> parser;
+    result = mEngine.As( __uuidof( IActiveScriptParse ), &parser );
+    if( SUCCEEDED( result ) )
+        result = parser->InitNew();
+    if( SUCCEEDED( result ) )
+        result = mEngine->SetScriptSite( this );
+    if( SUCCEEDED( result ) )
+        result = mEngine->AddNamedItem( kObjectName, SCRIPTITEM_ISVISIBLE );
+    for( size_t i = 0; SUCCEEDED( result ) && i < blocks.size(); ++i )
+    {
+        EXCEPINFO exception = {};
+        result = parser->ParseScriptText( blocks[i].c_str(), _null, _null, _null, 0, 0, SCRIPTTEXT_ISVISIBLE, _null,
+                                          &exception );
+        SysFreeString( exception.bstrSource );
+        SysFreeString( exception.bstrDescription );
+        SysFreeString( exception.bstrHelpFile );
+    }
+    if( SUCCEEDED( result ) )
+        result = mEngine->SetScriptState( SCRIPTSTATE_CONNECTED );
+    if( SUCCEEDED( result ) )
+        result = mEngine->GetScriptDispatch( _null, mDispatch.Receive() );
+    parser.Reset();
+    if( FAILED( result ) || !mDispatch )
+    {
+        error = L"the page's script did not start: " + Hex( result );
+        Stop();
+        return false;
+    }
+    return true;
+}
+
+void PageScript::Stop()
+{
+    mDispatch.Reset();
+    if( mEngine )
+    {
+        // Close gives back the references the engine holds on this site and
+        // the named object; the engine object itself goes with the last Release.
+        ComPtr<IActiveScript> engine;
+        engine.Swap( mEngine );
+        engine->Close();
+    }
+}
+
+STDMETHODIMP PageScript::GetLCID( LCID* lcid )
+{
+    if( lcid == _null )
+        return E_POINTER;
+    *lcid = LOCALE_USER_DEFAULT;
+    return S_OK;
+}
+
+STDMETHODIMP PageScript::GetItemInfo( LPCOLESTR name, DWORD mask, IUnknown** item, ITypeInfo** typeInfo )
+{
+    if( ( mask & SCRIPTINFO_IUNKNOWN ) && item != _null )
+        *item = _null;
+    if( ( mask & SCRIPTINFO_ITYPEINFO ) && typeInfo != _null )
+        *typeInfo = _null;
+    if( name == _null || wcscmp( name, kObjectName ) != 0 || !mObject )
+        return TYPE_E_ELEMENTNOTFOUND;
+    if( mask & SCRIPTINFO_IUNKNOWN )
+    {
+        if( item == _null )
+            return E_POINTER;
+        return mObject->QueryInterface( IID_IUnknown, reinterpret_cast<void**>( item ) );
+    }
+    return S_OK;
+}
+
+STDMETHODIMP PageScript::GetDocVersionString( BSTR* version )
+{
+    if( version != _null )
+        *version = _null;
+    return E_NOTIMPL;
+}
+
+STDMETHODIMP PageScript::OnScriptTerminate( const VARIANT*, const EXCEPINFO* )
+{
+    return S_OK;
+}
+
+STDMETHODIMP PageScript::OnStateChange( SCRIPTSTATE )
+{
+    return S_OK;
+}
+
+STDMETHODIMP PageScript::OnScriptError( IActiveScriptError* error )
+{
+    if( error == _null )
+        return E_POINTER;
+    EXCEPINFO exception = {};
+    error->GetExceptionInfo( &exception );
+    DWORD context = 0;
+    ULONG line = 0;
+    LONG column = 0;
+    error->GetSourcePosition( &context, &line, &column );
+    std::wstring description = exception.bstrDescription == _null ? L"" : exception.bstrDescription;
+    SysFreeString( exception.bstrSource );
+    SysFreeString( exception.bstrDescription );
+    SysFreeString( exception.bstrHelpFile );
+    PageHostSay( L"page " + mPageName + L": script error: line " + std::to_wstring( line + 1 ) + L": " + description );
+    return S_OK;
+}
+
+STDMETHODIMP PageScript::OnEnterScript()
+{
+    return S_OK;
+}
+
+STDMETHODIMP PageScript::OnLeaveScript()
+{
+    return S_OK;
+}
