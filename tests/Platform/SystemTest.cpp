@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "../Common/WaitUntil.h"
 #include "FileTestFolder.h"
 #include "FixtureFiles.h"
 #include "Platform/Windows.h"
@@ -66,15 +67,7 @@ std::map<std::string, std::string> ReadEcho( const std::wstring& path )
 // complete.
 bool WaitForFile( const std::wstring& path )
 {
-    for( DWORD waited = 0; waited < kChildWaitMs; waited += 20 )
-    {
-        if( filetest::Exists( path ) )
-        {
-            return true;
-        }
-        Sleep( 20 );
-    }
-    return false;
+    return WaitUntil( [&path] { return filetest::Exists( path ); } );
 }
 
 bool IsOpenHandle( HANDLE handle )
