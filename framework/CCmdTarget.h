@@ -148,20 +148,29 @@ private:
     DWORD mReferences;
 };
 
-#define DECLARE_INTERFACE_MAP()                       \
-public:                                               \
-    static const InterfaceMap* GetThisInterfaceMap(); \
-    virtual const InterfaceMap* GetInterfaceMap() const override;
+// Every kind of map (InterfaceMap, MessageMap, ...) comes with two functions
+// of the class: the static GetThis<kind>, the class's own map, and the
+// virtual Get<kind>, the map of the object's class. The BEGIN_ macro of a
+// kind defines Get<kind> and opens the body of GetThis<kind>.
+#define DECLARE_MAP_FUNCTIONS( mapKind )      \
+public:                                       \
+    static const mapKind* GetThis##mapKind(); \
+    virtual const mapKind* Get##mapKind() const override;
 
-#define BEGIN_INTERFACE_MAP( theClass, baseClass )        \
-    const InterfaceMap* theClass::GetInterfaceMap() const \
-    {                                                     \
-        return theClass::GetThisInterfaceMap();           \
-    }                                                     \
-    const InterfaceMap* theClass::GetThisInterfaceMap()   \
-    {                                                     \
-        typedef theClass ThisClass;                       \
-        typedef baseClass TheBaseClass;                   \
+#define MAP_FUNCTIONS( mapKind, theClass )        \
+    const mapKind* theClass::Get##mapKind() const \
+    {                                             \
+        return theClass::GetThis##mapKind();      \
+    }                                             \
+    const mapKind* theClass::GetThis##mapKind()
+
+#define DECLARE_INTERFACE_MAP() DECLARE_MAP_FUNCTIONS( InterfaceMap )
+
+#define BEGIN_INTERFACE_MAP( theClass, baseClass ) \
+    MAP_FUNCTIONS( InterfaceMap, theClass )        \
+    {                                              \
+        typedef theClass ThisClass;                \
+        typedef baseClass TheBaseClass;            \
         static const InterfaceMapEntry entries[] = {
 // An interface reached through the nested object m_x<localClass>.
 #define INTERFACE_PART( theClass, iid, localClass ) \
@@ -184,20 +193,13 @@ public:                                               \
     return &map;                                                                     \
     }
 
-#define DECLARE_MESSAGE_MAP()                     \
-public:                                           \
-    static const MessageMap* GetThisMessageMap(); \
-    virtual const MessageMap* GetMessageMap() const override;
+#define DECLARE_MESSAGE_MAP() DECLARE_MAP_FUNCTIONS( MessageMap )
 
-#define BEGIN_MESSAGE_MAP( theClass, baseClass )      \
-    const MessageMap* theClass::GetMessageMap() const \
-    {                                                 \
-        return theClass::GetThisMessageMap();         \
-    }                                                 \
-    const MessageMap* theClass::GetThisMessageMap()   \
-    {                                                 \
-        typedef theClass ThisClass;                   \
-        typedef baseClass TheBaseClass;               \
+#define BEGIN_MESSAGE_MAP( theClass, baseClass ) \
+    MAP_FUNCTIONS( MessageMap, theClass )        \
+    {                                            \
+        typedef theClass ThisClass;              \
+        typedef baseClass TheBaseClass;          \
         static const MessageMapEntry entries[] = {
 // int OnCreate( LPCREATESTRUCT ): 0 to go on, -1 to fail the window's creation.
 #define ON_WM_CREATE()                                                                                       \

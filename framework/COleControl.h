@@ -58,33 +58,19 @@ struct EventMap
     const EventMap* ( *mGetBaseMap )();
 };
 
-#define DECLARE_DISPATCH_MAP()                      \
-public:                                             \
-    static const DispatchMap* GetThisDispatchMap(); \
-    virtual const DispatchMap* GetDispatchMap() const override;
-#define BEGIN_DISPATCH_MAP( theClass, baseClass )       \
-    const DispatchMap* theClass::GetDispatchMap() const \
-    {                                                   \
-        return theClass::GetThisDispatchMap();          \
-    }                                                   \
-    const DispatchMap* theClass::GetThisDispatchMap()   \
-    {                                                   \
+#define DECLARE_DISPATCH_MAP() DECLARE_MAP_FUNCTIONS( DispatchMap )
+#define BEGIN_DISPATCH_MAP( theClass, baseClass ) \
+    MAP_FUNCTIONS( DispatchMap, theClass )        \
+    {                                             \
         static const DispatchMap map = { &baseClass::GetThisDispatchMap };
 #define END_DISPATCH_MAP() \
     return &map;           \
     }
 
-#define DECLARE_EVENT_MAP()                   \
-public:                                       \
-    static const EventMap* GetThisEventMap(); \
-    virtual const EventMap* GetEventMap() const override;
-#define BEGIN_EVENT_MAP( theClass, baseClass )    \
-    const EventMap* theClass::GetEventMap() const \
-    {                                             \
-        return theClass::GetThisEventMap();       \
-    }                                             \
-    const EventMap* theClass::GetThisEventMap()   \
-    {                                             \
+#define DECLARE_EVENT_MAP() DECLARE_MAP_FUNCTIONS( EventMap )
+#define BEGIN_EVENT_MAP( theClass, baseClass ) \
+    MAP_FUNCTIONS( EventMap, theClass )        \
+    {                                          \
         static const EventMap map = { &baseClass::GetThisEventMap };
 #define END_EVENT_MAP() \
     return &map;        \
