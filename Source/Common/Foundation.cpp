@@ -1,1 +1,0 @@
-// Keeps the foundation library non-empty whichever modules a build selects.
