@@ -50,6 +50,8 @@ public:
     PageSite* GetSite() const { return mSite.Get(); }
     PageFrame* GetFrame() const { return mFrame.Get(); }
     PagePropertyBag* GetBag() const { return mBag.Get(); }
+    // The page's script; null when not open.
+    PageScript* GetScript() const { return mScript.Get(); }
 
 private:
     HWND mWindow = _null;

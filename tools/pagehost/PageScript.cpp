@@ -76,6 +76,7 @@ public:
                     text.assign( V_BSTR( converted.Get() ), SysStringLen( V_BSTR( converted.Get() ) ) );
             }
             PageHostSay( L"page " + mPageName + L": log: " + text );
+            mLines.push_back( text );
             return S_OK;
         }
         if( id == kCloseId )
@@ -86,6 +87,8 @@ public:
         }
         return DISP_E_MEMBERNOTFOUND;
     }
+
+    const std::vector<std::wstring>& GetLines() const { return mLines; }
 
 private:
     ~PageScriptObject() override = default;
@@ -98,6 +101,7 @@ private:
 
     HWND mPageWindow;
     std::wstring mPageName;
+    std::vector<std::wstring> mLines;
 };
 
 PageScript::PageScript( HWND pageWindow, const std::wstring& pageName ) : mPageName( pageName )
@@ -115,6 +119,11 @@ void* PageScript::FindInterface( REFIID iid )
     if( IsEqualIID( iid, IID_IUnknown ) || IsEqualIID( iid, IID_IActiveScriptSite ) )
         return static_cast<IActiveScriptSite*>( this );
     return _null;
+}
+
+const std::vector<std::wstring>& PageScript::GetLogLines() const
+{
+    return mObject->GetLines();
 }
 
 ULONG PageScript::GetObjectReferences() const

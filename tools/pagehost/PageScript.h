@@ -38,6 +38,8 @@ public:
 
     // The dispatch of the page's global functions; empty when not started.
     ComPtr<IDispatch> GetDispatch() const { return mDispatch; }
+    // Every text the page logged, in order.
+    const std::vector<std::wstring>& GetLogLines() const;
     // References held on the named object besides this object's own.
     ULONG GetObjectReferences() const;
 
