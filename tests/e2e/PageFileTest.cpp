@@ -158,22 +158,24 @@ TEST( PageSiteTest, ContainerMonikerNamesThePageURL )
     const wchar_t* urls[] = { L"http://127.0.0.1:8080/games/page.html?x=1", L"file:///Z:/tmp/page.html" };
     for( const wchar_t* url : urls )
     {
-        PageFrame* frame = new PageFrame( _null );
+        ComPtr<PageFrame> frame;
+        frame.Attach( new PageFrame( _null ) );
         RECT position = { 0, 0, 10, 10 };
-        PageSite* site = new PageSite( _null, position, url, frame );
-        IMoniker* moniker = _null;
-        ASSERT_EQ( S_OK, site->GetMoniker( OLEGETMONIKER_TEMPFORUSER, OLEWHICHMK_CONTAINER, &moniker ) );
+        ComPtr<PageSite> site;
+        site.Attach( new PageSite( _null, position, url, frame.Get() ) );
+        ComPtr<IMoniker> moniker;
+        ASSERT_EQ( S_OK, site->GetMoniker( OLEGETMONIKER_TEMPFORUSER, OLEWHICHMK_CONTAINER, moniker.Receive() ) );
         LPOLESTR name = _null;
         ASSERT_EQ( S_OK, moniker->GetDisplayName( _null, _null, &name ) );
         EXPECT_STREQ( url, name );
         CoTaskMemFree( name );
-        moniker->Release();
-        EXPECT_EQ( E_FAIL, site->GetMoniker( OLEGETMONIKER_TEMPFORUSER, OLEWHICHMK_OBJREL, &moniker ) );
+        EXPECT_EQ( E_FAIL, site->GetMoniker( OLEGETMONIKER_TEMPFORUSER, OLEWHICHMK_OBJREL, moniker.Receive() ) );
         void* service = reinterpret_cast<void*>( 1 );
         EXPECT_EQ( E_NOINTERFACE, site->QueryService( IID_IUnknown, IID_IUnknown, &service ) );
         EXPECT_EQ( _null, service );
-        EXPECT_EQ( 0u, site->Release() );
-        EXPECT_EQ( 0u, frame->Release() );
+        moniker.Reset();
+        EXPECT_EQ( 0u, site.Detach()->Release() );
+        EXPECT_EQ( 0u, frame.Detach()->Release() );
     }
     OleUninitialize();
 }

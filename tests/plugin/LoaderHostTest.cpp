@@ -54,7 +54,7 @@ TEST( LoaderHostTest, ResetGivesStartValuesAndKeepsMessageAndStorage )
     EXPECT_EQ( host.mFrameIndex, 0u );
     EXPECT_EQ( host.mLoaderProgress, 0.0f );
     EXPECT_EQ( host.mDownloadBuffer.GetSize(), 0u );
-    EXPECT_GE( host.mLastTick - before, 0u );
+    // Unsigned: a tick from before the reset would wrap far above the bound.
     EXPECT_LE( host.mLastTick - before, after - before ) << "the tick is read at reset, not left 0";
     EXPECT_EQ( host.mParamNames.GetLength(), 0u );
     EXPECT_EQ( host.mParamValues.GetLength(), 0u );

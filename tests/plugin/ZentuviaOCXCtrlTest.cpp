@@ -13,6 +13,7 @@
 #include "Platform/System.h"
 #include "ZentuviaOCXCtrl.h"
 #include "ZentuviaOCXPropPage.h"
+#include "framework/ComPtr.h"
 
 namespace
 {
@@ -43,18 +44,18 @@ protected:
         ASSERT_EQ( CoRegisterClassObject( clsid, static_cast<IClassFactory*>( &ZentuviaOCXCtrl::factory ),
                                           CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &mClassRegistration ),
                    S_OK );
-        HRESULT result = CoCreateInstance( clsid, _null, CLSCTX_INPROC_SERVER, IID_IPersistPropertyBag,
-                                           reinterpret_cast<void**>( &mPersist ) );
+        HRESULT result =
+            CoCreateInstance( clsid, _null, CLSCTX_INPROC_SERVER, IID_IPersistPropertyBag, mPersist.ReceiveVoid() );
         ASSERT_EQ( result, S_OK );
         ASSERT_EQ( GetModuleHandleW( L"ZentuviaOCX.dll" ), _null ) << "the object is this program's own";
-        mControl = static_cast<ZentuviaOCXCtrl*>( static_cast<COleControl*>( mPersist ) );
+        mControl = static_cast<ZentuviaOCXCtrl*>( static_cast<COleControl*>( mPersist.Get() ) );
     }
 
     void TearDown() override
     {
-        if( mPersist != _null )
+        if( mPersist )
         {
-            EXPECT_EQ( mPersist->Release(), 0u ) << "every reference the test took came back";
+            EXPECT_EQ( mPersist.Detach()->Release(), 0u ) << "every reference the test took came back";
         }
         RemoveLauncher();
         if( mClassRegistration != 0 )
@@ -96,7 +97,7 @@ protected:
     LoaderHost& Host() { return mControl->mHost; }
 
     DWORD mClassRegistration = 0;
-    IPersistPropertyBag* mPersist = _null;
+    ComPtr<IPersistPropertyBag> mPersist;
     ZentuviaOCXCtrl* mControl = _null;
     std::wstring mLauncher;
     bool mMadeLauncher = false;
@@ -106,7 +107,9 @@ protected:
 
 TEST_F( ZentuviaOCXCtrlTest, ConstructionPresetsTheLocalizedMessage )
 {
-    EXPECT_STREQ( Host().mMessage.Str(), GetAlreadyRunningMessage( GetSystemLanguage() ) );
+    // The test prefix speaks English.
+    ASSERT_EQ( PRIMARYLANGID( GetUserDefaultUILanguage() ), LANG_ENGLISH );
+    EXPECT_STREQ( Host().mMessage.Str(), L"Another zentu game is already running. Please close it and refresh." );
     EXPECT_EQ( Host().mInstance, _null );
     EXPECT_EQ( Host().mFocusState, 0xFFFFFFFFu );
     EXPECT_EQ( mControl->mSubclassedWindow, _null );
@@ -221,8 +224,8 @@ TEST_F( ZentuviaOCXCtrlTest, ParametersAreTakenOnceUntilTheHostIsReset )
 
 TEST_F( ZentuviaOCXCtrlTest, ObjectSafetyAnswers )
 {
-    IObjectSafety* safety = _null;
-    ASSERT_EQ( mPersist->QueryInterface( IID_IObjectSafety, reinterpret_cast<void**>( &safety ) ), S_OK );
+    ComPtr<IObjectSafety> safety;
+    ASSERT_EQ( mPersist.As( IID_IObjectSafety, &safety ), S_OK );
     const IID kMissing = { 0x12345678, 0x1234, 0x1234, { 1, 2, 3, 4, 5, 6, 7, 8 } };
 
     struct SetCase
@@ -264,35 +267,33 @@ TEST_F( ZentuviaOCXCtrlTest, ObjectSafetyAnswers )
     }
 
     // The interface shares the control's identity and reference count.
-    IUnknown* fromSafety = _null;
-    IUnknown* fromControl = _null;
-    ASSERT_EQ( safety->QueryInterface( IID_IUnknown, reinterpret_cast<void**>( &fromSafety ) ), S_OK );
-    ASSERT_EQ( mPersist->QueryInterface( IID_IUnknown, reinterpret_cast<void**>( &fromControl ) ), S_OK );
-    EXPECT_EQ( fromSafety, fromControl );
-    fromSafety->Release();
-    fromControl->Release();
-    EXPECT_EQ( safety->Release(), 1u );
+    ComPtr<IUnknown> fromSafety;
+    ComPtr<IUnknown> fromControl;
+    ASSERT_EQ( safety.As( IID_IUnknown, &fromSafety ), S_OK );
+    ASSERT_EQ( mPersist.As( IID_IUnknown, &fromControl ), S_OK );
+    EXPECT_EQ( fromSafety.Get(), fromControl.Get() );
+    fromSafety.Reset();
+    fromControl.Reset();
+    EXPECT_EQ( safety.Detach()->Release(), 1u );
 }
 
 TEST_F( ZentuviaOCXCtrlTest, FixedAnswers )
 {
-    IOleObject* object = _null;
-    ASSERT_EQ( mPersist->QueryInterface( IID_IOleObject, reinterpret_cast<void**>( &object ) ), S_OK );
+    ComPtr<IOleObject> object;
+    ASSERT_EQ( mPersist.As( IID_IOleObject, &object ), S_OK );
     DWORD status = 0;
     EXPECT_EQ( object->GetMiscStatus( DVASPECT_CONTENT, &status ), S_OK );
     EXPECT_EQ( status, ZentuviaOCXCtrl::kMiscStatus );
-    object->Release();
 
     CLSID clsid = {};
     EXPECT_EQ( mPersist->GetClassID( &clsid ), S_OK );
     EXPECT_TRUE( IsEqualCLSID( clsid, ZentuviaOCXCtrl::guid ) );
 
-    ISpecifyPropertyPages* pages = _null;
-    ASSERT_EQ( mPersist->QueryInterface( IID_ISpecifyPropertyPages, reinterpret_cast<void**>( &pages ) ), S_OK );
+    ComPtr<ISpecifyPropertyPages> pages;
+    ASSERT_EQ( mPersist.As( IID_ISpecifyPropertyPages, &pages ), S_OK );
     CAUUID list = {};
     EXPECT_EQ( pages->GetPages( &list ), S_OK );
     ASSERT_EQ( list.cElems, 1u );
     EXPECT_TRUE( IsEqualCLSID( list.pElems[0], ZentuviaOCXPropPage::guid ) );
     CoTaskMemFree( list.pElems );
-    pages->Release();
 }

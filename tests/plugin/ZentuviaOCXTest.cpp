@@ -17,6 +17,8 @@
 #include "PagePropertyBag.h"
 #include "Platform/Windows.h"
 #include "ZentuviaOCX.h"
+#include "ZentuviaOCXCtrl.h"
+#include "framework/ComPtr.h"
 
 namespace
 {
@@ -110,7 +112,7 @@ TEST_F( ZentuviaOCXTest, RegistersAndUnregistersWithTheSystemTool )
     EXPECT_EQ( Value( control + L"\\ProgID" ), kControlProgId );
     EXPECT_TRUE( KeyExists( control + L"\\Control" ) );
     EXPECT_FALSE( KeyExists( control + L"\\Insertable" ) );
-    EXPECT_EQ( Value( control + L"\\MiscStatus\\1" ), std::to_wstring( 0x20191 ) );
+    EXPECT_EQ( Value( control + L"\\MiscStatus\\1" ), std::to_wstring( ZentuviaOCXCtrl::kMiscStatus ) );
     EXPECT_EQ( Value( control + L"\\TypeLib" ), kLibId );
     EXPECT_EQ( Value( control + L"\\Version" ), L"1.0" );
     EXPECT_EQ( Value( kControlProgId ), L"ZentuviaOCX Control" );
@@ -175,13 +177,12 @@ TEST_F( ZentuviaOCXTest, CategoryDescriptionsAreCutTo127Characters )
         EXPECT_EQ( Value( key, L"409" ), description.substr( 0, c.stored ) ) << c.length;
     }
 
-    ICatRegister* manager = _null;
+    ComPtr<ICatRegister> manager;
     ASSERT_EQ( CoCreateInstance( CLSID_StdComponentCategoriesMgr, _null, CLSCTX_INPROC_SERVER, IID_ICatRegister,
-                                 reinterpret_cast<void**>( &manager ) ),
+                                 manager.ReceiveVoid() ),
                S_OK );
     CATID categories[1] = { category };
     EXPECT_EQ( manager->UnRegisterCategories( 1, categories ), S_OK );
-    manager->Release();
 }
 
 TEST_F( ZentuviaOCXTest, RegisteredControlIsCreatedByItsProgId )
@@ -190,45 +191,44 @@ TEST_F( ZentuviaOCXTest, RegisteredControlIsCreatedByItsProgId )
     CLSID clsid = {};
     ASSERT_EQ( CLSIDFromProgID( kControlProgId, &clsid ), S_OK );
 
-    IPersistPropertyBag* persist = _null;
-    ASSERT_EQ( CoCreateInstance( clsid, _null, CLSCTX_INPROC_SERVER, IID_IPersistPropertyBag,
-                                 reinterpret_cast<void**>( &persist ) ),
+    ComPtr<IPersistPropertyBag> persist;
+    ASSERT_EQ( CoCreateInstance( clsid, _null, CLSCTX_INPROC_SERVER, IID_IPersistPropertyBag, persist.ReceiveVoid() ),
                S_OK );
     PagePropertyBag* bag = new PagePropertyBag( { { L"liburl", L"http://127.0.0.1/x.lod" }, { L"param0", L"a=b" } } );
     EXPECT_EQ( persist->Load( bag, _null ), S_OK );
     EXPECT_EQ( bag->Release(), 0u );
 
-    IObjectSafety* safety = _null;
-    ASSERT_EQ( persist->QueryInterface( IID_IObjectSafety, reinterpret_cast<void**>( &safety ) ), S_OK );
+    ComPtr<IObjectSafety> safety;
+    ASSERT_EQ( persist.As( IID_IObjectSafety, &safety ), S_OK );
     DWORD supported = 0, enabled = 0;
     EXPECT_EQ( safety->GetInterfaceSafetyOptions( IID_IDispatch, &supported, &enabled ), S_OK );
     EXPECT_EQ( supported, 3u );
     EXPECT_EQ( enabled, 3u );
     EXPECT_EQ( safety->SetInterfaceSafetyOptions( IID_IDispatch, 3, 3 ), S_OK );
-    safety->Release();
+    safety.Reset();
 
     // The class information comes from the registered type library.
-    IProvideClassInfo* info = _null;
-    ASSERT_EQ( persist->QueryInterface( IID_IProvideClassInfo, reinterpret_cast<void**>( &info ) ), S_OK );
-    ITypeInfo* typeInfo = _null;
-    EXPECT_EQ( info->GetClassInfo( &typeInfo ), S_OK );
-    if( typeInfo != _null )
+    ComPtr<IProvideClassInfo> info;
+    ASSERT_EQ( persist.As( IID_IProvideClassInfo, &info ), S_OK );
+    ComPtr<ITypeInfo> typeInfo;
+    EXPECT_EQ( info->GetClassInfo( typeInfo.Receive() ), S_OK );
+    if( typeInfo )
     {
         TYPEATTR* attributes = _null;
         ASSERT_EQ( typeInfo->GetTypeAttr( &attributes ), S_OK );
         EXPECT_TRUE( IsEqualCLSID( attributes->guid, clsid ) );
         EXPECT_EQ( attributes->typekind, TKIND_COCLASS );
         typeInfo->ReleaseTypeAttr( attributes );
-        typeInfo->Release();
     }
-    info->Release();
-    EXPECT_EQ( persist->Release(), 0u );
+    typeInfo.Reset();
+    info.Reset();
+    EXPECT_EQ( persist.Detach()->Release(), 0u );
 }
 
 TEST_F( ZentuviaOCXTest, TypeLibraryDescribesTheControl )
 {
-    ITypeLib* library = _null;
-    ASSERT_EQ( LoadTypeLibEx( DllPath().c_str(), REGKIND_NONE, &library ), S_OK );
+    ComPtr<ITypeLib> library;
+    ASSERT_EQ( LoadTypeLibEx( DllPath().c_str(), REGKIND_NONE, library.Receive() ), S_OK );
     TLIBATTR* attributes = _null;
     ASSERT_EQ( library->GetLibAttr( &attributes ), S_OK );
     CLSID libId = {};
@@ -272,7 +272,6 @@ TEST_F( ZentuviaOCXTest, TypeLibraryDescribesTheControl )
     SysFreeString( name );
     SysFreeString( help );
     SysFreeString( helpFile );
-    library->Release();
 }
 
 TEST_F( ZentuviaOCXTest, ResourcesLieUnderTheirLanguages )
@@ -323,9 +322,9 @@ TEST_F( ZentuviaOCXTest, LoadingImageIsA56By56AnimationOf24Frames )
         HGLOBAL block = GlobalAlloc( GMEM_MOVEABLE, size );
         memcpy( GlobalLock( block ), bytes, size );
         GlobalUnlock( block );
-        IStream* stream = _null;
-        ASSERT_EQ( CreateStreamOnHGlobal( block, TRUE, &stream ), S_OK );
-        Gdiplus::Bitmap image( stream );
+        ComPtr<IStream> stream;
+        ASSERT_EQ( CreateStreamOnHGlobal( block, TRUE, stream.Receive() ), S_OK );
+        Gdiplus::Bitmap image( stream.Get() );
         ASSERT_EQ( image.GetLastStatus(), Gdiplus::Ok );
         EXPECT_EQ( image.GetWidth(), 56u );
         EXPECT_EQ( image.GetHeight(), 56u );
@@ -355,7 +354,6 @@ TEST_F( ZentuviaOCXTest, LoadingImageIsA56By56AnimationOf24Frames )
         EXPECT_NE( pixel( 3, 28, 9 ), 0xFFFFFFFFu );
         EXPECT_EQ( pixel( 15, 47, 28 ), 0xFFFFFFFFu );
         EXPECT_EQ( pixel( 0, 28, 28 ), pixel( 0, 0, 0 ) ) << "the centre shows the ground";
-        stream->Release();
     }
     Gdiplus::GdiplusShutdown( token );
     FreeLibrary( module );
