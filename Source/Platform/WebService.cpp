@@ -1,6 +1,8 @@
 #include "Platform/WebService.h"
 
 #include <atomic>
+#include <memory>
+#include <new>
 
 #include "Platform/Windows.h"
 // The progress function below is libcurl's older form, which the service uses.
@@ -37,11 +39,19 @@ constexpr int kAbortTransfer = 42;
 // Response codes: none when no answer came.
 constexpr long kNoAnswer = 0;
 constexpr long kStatusOk = 200;
+constexpr long kStatusPartialContent = 206;
 constexpr long kStatusMovedPermanently = 301;
 constexpr long kStatusFound = 302;
 constexpr long kStatusSeeOther = 303;
 constexpr long kFirstErrorStatus = 400;
 constexpr long kLastErrorStatus = 599;
+
+// A new piece of a download takes at least this many bytes (never more than
+// the largest target leaves), so that small writes share one allocation.
+constexpr u32 kSmallestPiece = 256 * 1024;
+
+// A length or range bound that the answer does not state.
+constexpr u64 kNotStated = ~0ull;
 
 // The float nearest to 0.9999: progress stays below 1.0 until the end.
 constexpr u32 kProgressCeilingBits = 0x3F7FF972;
@@ -62,6 +72,47 @@ float ProgressCeiling()
     float ceiling;
     Memory::MemCpy( &ceiling, &kProgressCeilingBits, sizeof( ceiling ) );
     return ceiling;
+}
+
+// Reads the decimal number at text into value, moving text past it. False
+// when there are no digits or the number passes 32 bits.
+bool ReadNumber( const char*& text, u64& value )
+{
+    if( *text < '0' || *text > '9' )
+        return false;
+    value = 0;
+    for( ; *text >= '0' && *text <= '9'; ++text )
+    {
+        value = value * 10 + static_cast<u64>( *text - '0' );
+        if( value > 0xFFFFFFFFull )
+            return false;
+    }
+    return true;
+}
+
+// "bytes FIRST-LAST/TOTAL" or "bytes FIRST-LAST/*" (total not stated).
+bool ParseContentRange( const char* text, u64& first, u64& last, u64& total )
+{
+    static const char kUnit[] = "bytes ";
+    for( const char* unit = kUnit; *unit != 0; ++unit, ++text )
+    {
+        if( ( *text | 0x20 ) != *unit )
+            return false;
+    }
+    while( *text == ' ' )
+        ++text;
+    if( !ReadNumber( text, first ) || *text++ != '-' || !ReadNumber( text, last ) || *text++ != '/' )
+        return false;
+    if( *text == '*' )
+    {
+        total = kNotStated;
+        ++text;
+    }
+    else if( !ReadNumber( text, total ) )
+    {
+        return false;
+    }
+    return *text == 0 && first <= last && ( total == kNotStated || last < total );
 }
 
 // Sets a text option from wide text, through a fixed buffer; libcurl keeps
@@ -116,11 +167,17 @@ float WebService::ReadProgress( const float* progress )
 
 // ---- WebRequest ----------------------------------------------------------------
 
-// How one transfer ended: libcurl's result and the response code.
+// How one transfer ended: libcurl's result, the response code and the sizes
+// the answer stated.
 struct WebRequest::Answer
 {
     CURLcode mResult = CURLE_OK;
     long mCode = kNoAnswer;
+    u64 mLength = kNotStated; // Content-Length
+    bool mHasRange = false;   // a Content-Range that could be read
+    u64 mRangeFirst = 0;
+    u64 mRangeLast = 0;
+    u64 mRangeTotal = kNotStated;
 };
 
 WebRequest::WebRequest( StringPtr url, MemoryBuffer* target, u32 timeout, float* progress, u32 rangeStart, u32 rangeEnd,
@@ -258,6 +315,12 @@ WebRequest::Answer WebRequest::Transfer( CURL* handle )
     answer.mResult = curl_easy_perform( handle );
     if( curl_easy_getinfo( handle, CURLINFO_RESPONSE_CODE, &answer.mCode ) != CURLE_OK )
         answer.mCode = kNoAnswer;
+    curl_off_t length = -1;
+    if( curl_easy_getinfo( handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length ) == CURLE_OK && length >= 0 )
+        answer.mLength = static_cast<u64>( length );
+    curl_header* range = _null;
+    if( curl_easy_header( handle, "Content-Range", 0, CURLH_HEADER, -1, &range ) == CURLHE_OK && range != _null )
+        answer.mHasRange = ParseContentRange( range->value, answer.mRangeFirst, answer.mRangeLast, answer.mRangeTotal );
     return answer;
 }
 
@@ -265,27 +328,50 @@ bool WebRequest::HandleAnswer( CURL* handle, const Answer& answer, u32 heldBefor
 {
     const CURLcode result = answer.mResult;
     const long code = answer.mCode;
+    const bool error = IsErrorStatus( code );
+    bool keep = !error;
+    bool complete = result == CURLE_OK && !error;
 
-    // A server that ignores the range of a resumed attempt answers 200 with
-    // the whole resource again (libcurl refuses such an answer to a resume
-    // without passing on its body, unless it says the resource is already
-    // complete). Appending it would duplicate the bytes already held, so they
-    // are dropped and the resource starts afresh: with this answer's body when
-    // it came, otherwise with the next attempt.
-    if( code == kStatusOk && heldBefore != 0 && mBuffer != _null && ( mPending != 0 || result == CURLE_RANGE_ERROR ) )
+    const u32 start = mRangeStart == WebService::kOpenEnd ? mRangeStart : mRangeStart + heldBefore;
+    if( code == kStatusPartialContent && !IsRangeAnswerValid( answer, start ) )
     {
-        mBuffer->Clear();
-        mSize = 0;
+        // Bytes from elsewhere in the resource would be appended as if they
+        // continued it.
+        keep = false;
+        complete = false;
+    }
+    else if( code == kStatusOk && heldBefore != 0 && mBuffer != _null )
+    {
+        // A server that ignores the range of a resumed attempt answers 200
+        // with the whole resource again (libcurl refuses such an answer to a
+        // resume without passing on its body, unless it says the resource is
+        // already complete). Appending it would duplicate the bytes already
+        // held, so they are dropped and the resource starts afresh: with this
+        // answer's body when it came, otherwise with the next attempt.
+        const bool alreadyComplete = result == CURLE_OK && mPending == 0 && answer.mLength == heldBefore;
+        if( !alreadyComplete )
+        {
+            mBuffer->Clear();
+            mSize = 0;
+            if( mPending == 0 )
+                complete = false;
+        }
     }
 
-    const bool error = IsErrorStatus( code );
-    if( error )
-        FreeChunks();
-    else
+    if( keep )
         FlushChunks();
+    else
+        FreeChunks();
 
-    if( result == CURLE_OK )
-        Publish( error ? 0.0f : 1.0f );
+    if( complete && !HoldsWholeLength( answer ) )
+        complete = false;
+
+    // An error answer to a resumed request is a failed transfer for libcurl;
+    // the float still has to leave the value of the bytes held.
+    if( error )
+        Publish( 0.0f );
+    else if( complete )
+        Publish( 1.0f );
 
     if( handle != mSession )
     {
@@ -296,7 +382,33 @@ bool WebRequest::HandleAnswer( CURL* handle, const Answer& answer, u32 heldBefor
         WebService::DestroySession( handle );
     }
 
-    return result == CURLE_OK && !error;
+    return complete;
+}
+
+bool WebRequest::IsRangeAnswerValid( const Answer& answer, u32 start ) const
+{
+    if( !answer.mHasRange || answer.mRangeFirst != start )
+        return false;
+    const bool bounded = mRangeEnd != WebService::kOpenEnd && mRangeEnd > start;
+    if( bounded && answer.mRangeLast >= mRangeEnd )
+        return false;
+    return mPending <= answer.mRangeLast - answer.mRangeFirst + 1;
+}
+
+bool WebRequest::HoldsWholeLength( const Answer& answer ) const
+{
+    if( mBuffer == _null )
+        return true;
+    if( answer.mCode == kStatusOk )
+        return answer.mLength == kNotStated || answer.mLength == mSize;
+    if( answer.mCode == kStatusPartialContent && answer.mRangeTotal != kNotStated )
+    {
+        u64 end = answer.mRangeTotal;
+        if( mRangeEnd != WebService::kOpenEnd && mRangeEnd < end )
+            end = mRangeEnd;
+        return static_cast<u64>( mRangeStart ) + mSize == end;
+    }
+    return true;
 }
 
 size_t WebRequest::OnWrite( char* data, size_t size, size_t count, void* userData )
@@ -312,20 +424,7 @@ size_t WebRequest::OnWrite( char* data, size_t size, size_t count, void* userDat
     }
 
     if( self->mBuffer != _null )
-    {
-        // Sizes are 32-bit: an answer that would carry the target past the
-        // limit ends its attempt here (libcurl sees a short write), keeping
-        // what came before instead of wrapping the sizes.
-        const u64 total = static_cast<u64>( self->mBuffer->mSize ) + self->mPending + n;
-        if( total > WebServiceSeam::sLargestTarget.load() )
-            return 0;
-
-        MemoryBuffer* piece = new MemoryBuffer();
-        piece->Assign( data, n, true );
-        self->mChunks.Add( piece );
-        self->mPending += n;
-        return n;
-    }
+        return self->Keep( data, n ) ? n : 0;
 
     if( self->mCallback != _null )
     {
@@ -333,6 +432,52 @@ size_t WebRequest::OnWrite( char* data, size_t size, size_t count, void* userDat
         self->mWritten += n;
     }
     return n;
+}
+
+bool WebRequest::Keep( const char* data, u32 n )
+{
+    // Sizes are 32-bit: an answer that would carry the target past the limit
+    // ends its attempt here (libcurl sees a short write), keeping what came
+    // before instead of wrapping the sizes.
+    const u64 limit = WebServiceSeam::sLargestTarget.load();
+    const u64 held = static_cast<u64>( mBuffer->mSize ) + mPending;
+    if( held + n > limit )
+        return false;
+
+    MemoryBuffer* last = mChunks.GetLength() != 0 ? mChunks[mChunks.GetLength() - 1] : _null;
+    const u32 room = last != _null ? last->GetRemaining() : 0;
+    const u32 into = room < n ? room : n;
+    if( into != 0 )
+    {
+        Memory::MemCpy( last->mCursor, data, into );
+        last->mCursor += into;
+    }
+    if( into < n )
+    {
+        // Every piece but the last is full, so the pieces take held + room
+        // bytes; a new one takes no more than the limit leaves.
+        const u32 rest = n - into;
+        const u64 left = limit - held - room;
+        u32 size = rest > kSmallestPiece ? rest : kSmallestPiece;
+        if( size > left )
+            size = static_cast<u32>( left );
+        // Called from libcurl's C code: no exception may pass through it.
+        try
+        {
+            std::unique_ptr<MemoryBuffer> piece( new MemoryBuffer() );
+            piece->Create( size );
+            Memory::MemCpy( piece->mCursor, data + into, rest );
+            piece->mCursor += rest;
+            mChunks.Add( piece.get() );
+            piece.release();
+        }
+        catch( const std::bad_alloc& )
+        {
+            return false;
+        }
+    }
+    mPending += n;
+    return true;
 }
 
 int WebRequest::OnProgress( void* userData, double downloadTotal, double downloadNow, double uploadTotal,
@@ -369,8 +514,9 @@ void WebRequest::FlushChunks()
             for( u32 i = 0; i < mChunks.GetLength(); ++i )
             {
                 MemoryBuffer* piece = mChunks[i];
-                Memory::MemCpy( mBuffer->mCursor, piece->mData, piece->mSize );
-                mBuffer->mCursor += piece->mSize;
+                const u32 filled = static_cast<u32>( piece->mCursor - piece->mData );
+                Memory::MemCpy( mBuffer->mCursor, piece->mData, filled );
+                mBuffer->mCursor += filled;
             }
         }
         FreeChunks();

@@ -107,7 +107,20 @@ public:
     static bool RunTask( Thread* thread, void* request, void* unused );
 
     // One attempt. True when the transfer completed with a status below 400
-    // or from 600 on (or, in multi mode, when the transfer was attached).
+    // or from 600 on and the answer holds (or, in multi mode, when the
+    // transfer was attached). What an answer does to the bytes held:
+    // - a 200 to a resumed request replaces them: its body starts the
+    //   resource afresh; one without a body (unless its length is exactly the
+    //   bytes held, libcurl's answer for a resource already complete) leaves
+    //   nothing, and the next attempt asks for the whole resource;
+    // - a 206 must state a range that starts at the first missing byte and
+    //   ends within the range asked for, and bring no more than it states;
+    //   otherwise the attempt fails keeping nothing of it;
+    // - an answer that states the resource's whole length (Content-Length of
+    //   a 200, the total of a 206's range, cut at the end asked for) succeeds
+    //   only with exactly that many bytes held; fewer repeat the attempt.
+    // After every answer with a status from 400 to 599 the progress float
+    // reads 0.0, whatever libcurl made of the transfer.
     bool Perform();
 
     // libcurl's write and progress functions; userData is the request.
@@ -115,8 +128,8 @@ public:
     static int OnProgress( void* userData, double downloadTotal, double downloadNow, double uploadTotal,
                            double uploadNow );
 
-    // Appends the pieces of the attempt to the target (one growth) and frees
-    // them; mSize becomes the target's size.
+    // Appends the bytes of the attempt's pieces to the target (one growth)
+    // and frees them; mSize becomes the target's size.
     void FlushChunks();
 
     // After a 301, 302 or 303: records the target and makes the request keep
@@ -141,10 +154,16 @@ public:
     u32 mWritten; // bytes handed to mCallback in this attempt
     u32 mRangeStart;
     u32 mRangeEnd;
-    CURL* mSession;               // null: each attempt makes its own handle
-    Array<MemoryBuffer*> mChunks; // pieces of the current attempt, in arrival order
-    u32 mPending;                 // bytes held in mChunks
-    u8 mOwnsSession;              // 1 when mSession was made for this request
+    CURL* mSession; // null: each attempt makes its own handle
+    // Pieces of the current attempt, in arrival order, each filled from its
+    // start to its cursor; only the last one may have room left, which the
+    // next write fills first. What the pieces take counts against the
+    // largest target, so memory follows what was received, however small
+    // the writes.
+    Array<MemoryBuffer*> mChunks;
+    u32 mPending; // bytes received in mChunks
+
+    u8 mOwnsSession; // 1 when mSession was made for this request
 
 private:
     struct Answer;
@@ -159,6 +178,12 @@ private:
     void AttachToMulti( CURL* handle, WebSession* session );
     Answer Transfer( CURL* handle );
     bool HandleAnswer( CURL* handle, const Answer& answer, u32 heldBefore );
+    bool IsRangeAnswerValid( const Answer& answer, u32 start ) const;
+    bool HoldsWholeLength( const Answer& answer ) const;
+
+    // Keeps n received bytes in the pieces; false when the target would pass
+    // the largest target or no memory can be had.
+    bool Keep( const char* data, u32 n );
 
     void Publish( float value );
     void FreeChunks();

@@ -2,8 +2,10 @@
 
 #include <cstring>
 #include <memory>
+#include <atomic>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Common/Log.h"
@@ -13,6 +15,8 @@
 #include "Platform/WebSession.h"
 #include "Platform/Windows.h"
 #include "WebServiceSeam.h"
+
+#include <psapi.h>
 
 #include "../Common/WaitUntil.h"
 #include "../fixtures/HttpTestServer.h"
@@ -91,6 +95,54 @@ std::vector<unsigned char> Bytes( const char* text )
 {
     return std::vector<unsigned char>( text, text + std::strlen( text ) );
 }
+
+// The largest growth of the process's working set while it lives, sampled
+// on a thread of its own.
+class MemoryGrowth
+{
+public:
+    MemoryGrowth() : mStart( WorkingSet() ), mLargest( mStart )
+    {
+        mSampler = std::thread(
+            [this]
+            {
+                while( !mDone.load() )
+                {
+                    const SIZE_T now = WorkingSet();
+                    if( now > mLargest.load() )
+                        mLargest.store( now );
+                    Sleep( 1 );
+                }
+            } );
+    }
+
+    ~MemoryGrowth() { Finish(); }
+
+    // Ends the sampling; the megabytes grown at most.
+    SIZE_T Finish()
+    {
+        if( mSampler.joinable() )
+        {
+            mDone.store( true );
+            mSampler.join();
+        }
+        return ( mLargest.load() - mStart ) / ( 1024 * 1024 );
+    }
+
+private:
+    static SIZE_T WorkingSet()
+    {
+        PROCESS_MEMORY_COUNTERS counters = {};
+        counters.cb = sizeof( counters );
+        return K32GetProcessMemoryInfo( GetCurrentProcess(), &counters, sizeof( counters ) ) ? counters.WorkingSetSize
+                                                                                             : 0;
+    }
+
+    const SIZE_T mStart;
+    std::atomic<SIZE_T> mLargest;
+    std::atomic<bool> mDone{ false };
+    std::thread mSampler;
+};
 
 // Destroys a worker's Thread and gives the milliseconds that took.
 ULONGLONG Stop( std::unique_ptr<Thread>& worker )
@@ -385,6 +437,95 @@ TEST_F( WebServiceTest, AnswerPastTheSizeLimitFailsKeepingWhatCameBefore )
     const std::vector<std::string> ranges = Ranges();
     ASSERT_GE( ranges.size(), 2u );
     EXPECT_EQ( ranges[1], "bytes=15000-" );
+}
+
+// A server on the path may answer without end. Header lines without end end
+// the attempt at libcurl's limit for response headers; a body of 1-byte
+// chunks ends it at the largest target, with memory close to what was kept.
+TEST_F( WebServiceTest, EndlessAnswersFailTheAttemptWithMemoryBounded )
+{
+    struct Case
+    {
+        const char* path;
+        u32 largestTarget;
+        u32 kept; // bytes in the target afterwards
+    };
+    const u32 limit = 2 * 1024 * 1024;
+    const Case cases[] = {
+        { "/endless/headers", WebService::kLargestTarget, 0 },
+        { "/endless/chunks", limit, limit },
+    };
+    for( const Case& c : cases )
+    {
+        ScopedLargestTarget largest( c.largestTarget );
+        MemoryGrowth growth;
+        // The time limit only ends the attempt when nothing else does.
+        WebService::Download( mServer.Url( c.path ).c_str(), &mTarget, 20000, &mProgress, 0, WebService::kOpenEnd,
+                              _null, L"" );
+        const SIZE_T grownMB = growth.Finish();
+        EXPECT_LT( Progress(), 1.0f ) << c.path;
+        EXPECT_EQ( mTarget.GetSize(), c.kept ) << c.path;
+        // The target, libcurl's buffers and the pieces, with room to spare:
+        // one piece per received byte would take hundreds of megabytes.
+        EXPECT_LT( grownMB, 40u ) << c.path;
+    }
+}
+
+// Every answer must continue the bytes held: a 206 that starts elsewhere or
+// ends past the range asked for, an empty 200 or 206 to a resumed request, and
+// a 206 that stops before the whole length it states each fail their attempt,
+// and the download ends with exactly the resource.
+TEST_F( WebServiceTest, AnswersThatDoNotContinueTheBytesHeldNeverComplete )
+{
+    struct Case
+    {
+        const char* path;
+        u32 rangeEnd;
+        u32 size; // bytes of the finished target
+        std::vector<std::string> ranges;
+    };
+    const Case cases[] = {
+        { "/shift=100/shifton=1/file/50000", 20000, 20000, { "bytes=0-19999", "bytes=0-19999" } },
+        { "/cutfirst=6000/shift=-6000/shifton=2/file/50000",
+          20000,
+          20000,
+          { "bytes=0-19999", "bytes=6000-19999", "bytes=6000-19999" } },
+        { "/endshift=5000/shifton=1/file/50000", 20000, 20000, { "bytes=0-19999", "bytes=0-19999" } },
+        { "/cutfirst=70000/emptyon=2/emptycode=200/file/200000",
+          WebService::kOpenEnd,
+          200000,
+          { "", "bytes=70000-", "" } },
+        { "/cutfirst=70000/emptyon=2/file/200000",
+          WebService::kOpenEnd,
+          200000,
+          { "", "bytes=70000-", "bytes=70000-" } },
+        { "/cutfirst=70000/endshift=-100000/shifton=2/file/200000",
+          WebService::kOpenEnd,
+          200000,
+          { "", "bytes=70000-", "bytes=100000-" } },
+    };
+    for( const Case& c : cases )
+    {
+        ASSERT_TRUE( mServer.Reset() );
+        Start( c.path, _null, 0, c.rangeEnd );
+        ASSERT_TRUE( WaitForCompletion() ) << c.path;
+        EXPECT_EQ( Bytes( mTarget ), HttpTestServer::Pattern( 0, c.size ) ) << c.path;
+        EXPECT_EQ( Ranges(), c.ranges ) << c.path;
+        mWorker.reset();
+    }
+}
+
+TEST_F( WebServiceTest, ErrorAnswerAfterACutReadsZeroKeepingTheBytesHeld )
+{
+    // libcurl fails a resumed transfer answered by an error status; the float
+    // must still leave the share of the 6,000 bytes held.
+    Start( "/cutfirst=6000/failfrom=2/code=503/file/20000" );
+    EXPECT_TRUE( WaitUntil( [this] { return EndedAttempts() >= 2 && Progress() == 0.0f; } ) );
+    Stop( mWorker );
+    EXPECT_EQ( Bytes( mTarget ), HttpTestServer::Pattern( 0, 6000 ) );
+    const std::vector<std::string> ranges = Ranges();
+    ASSERT_GE( ranges.size(), 2u );
+    EXPECT_EQ( ranges[1], "bytes=6000-" );
 }
 
 TEST_F( WebServiceTest, RangeCookieAndSynchronousMode )
