@@ -9,9 +9,8 @@
 #include "../Common/LogCapture.h"
 #include "FileTestFolder.h"
 #include "FixtureFiles.h"
+#include "TestRootTrust.h"
 #include "Platform/Windows.h"
-
-#include <wincrypt.h>
 
 // Names in failure messages instead of bytes.
 void PrintTo( SignatureStatus status, std::ostream* stream )
@@ -23,37 +22,7 @@ void PrintTo( SignatureStatus status, std::ostream* stream )
 namespace
 {
 
-// Whether the machine trusts the test root of tests/fixtures. The platform
-// reads its trusted roots once per process, on the first chain it builds, so
-// the root goes into the store before any test runs. It is added to the
-// project's own Wine prefix and left there: other test processes may be
-// relying on it at the same moment. Adding it needs the right to write the
-// machine's root store.
-bool gTestRootTrusted = false;
-
-class TrustTestRoot : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        std::vector<unsigned char> encoded = filetest::ReadBytes( fixtures::Signed( "test-root.cer" ) );
-        if( encoded.empty() )
-        {
-            return;
-        }
-        HCERTSTORE root = CertOpenStore( CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_LOCAL_MACHINE, L"Root" );
-        if( root == _null )
-        {
-            return;
-        }
-        gTestRootTrusted = CertAddEncodedCertificateToStore( root, X509_ASN_ENCODING, encoded.data(),
-                                                             static_cast<DWORD>( encoded.size() ),
-                                                             CERT_STORE_ADD_USE_EXISTING, _null ) != FALSE;
-        CertCloseStore( root, 0 );
-    }
-};
-
-::testing::Environment* const gTrustTestRoot = ::testing::AddGlobalTestEnvironment( new TrustTestRoot );
+using fixtures::gTestRootTrusted;
 
 const wchar_t kTestSigner[] = L"Foundation Test Signer";
 const wchar_t kUntrustedSigner[] = L"Foundation Untrusted Signer";
