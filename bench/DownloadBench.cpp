@@ -1,6 +1,9 @@
 // Time of one download into memory through WebService::Download, as the
-// product runs it: on a worker Thread, on a handle made for it, waiting for
-// the progress float to reach 1.0.
+// product runs it: on a worker Thread, on a handle made for it, the calling
+// thread sleeping between its looks at the progress float until it reads
+// 1.0, as the window thread sleeps between its ticks (here at a step of one
+// millisecond, so that the time measured is the download's). A caller that
+// spins instead takes a core from the worker and slows what it measures.
 //
 //   DownloadBench URL EXPECTED_BYTES
 //
@@ -17,6 +20,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+namespace
+{
+constexpr DWORD kPollMs = 1;
+} // namespace
 
 int main( int argc, char** argv )
 {
@@ -48,7 +56,7 @@ int main( int argc, char** argv )
             done = true;
             break;
         }
-        ::YieldProcessor();
+        ::Sleep( kPollMs );
     }
     ::QueryPerformanceCounter( &end );
     delete worker;
