@@ -1,6 +1,8 @@
 #include "PageScript.h"
 
 #include "PageLog.h"
+#include "framework/ExceptionBarrier.h"
+#include "framework/ScopedExcepInfo.h"
 #include "framework/ScopedVariant.h"
 
 #include <cwchar>
@@ -64,6 +66,17 @@ public:
             return DISP_E_MEMBERNOTFOUND;
         if( result != _null )
             VariantInit( result );
+        return ExceptionBarrier( [&] { return Call( id, params ); } );
+    }
+
+    const std::vector<std::wstring>& GetLines() const { return mLines; }
+
+private:
+    ~PageScriptObject() override = default;
+
+    // The work of Invoke for a method call.
+    HRESULT Call( DISPID id, const DISPPARAMS* params )
+    {
         if( id == kLogId )
         {
             std::wstring text;
@@ -88,10 +101,6 @@ public:
         return DISP_E_MEMBERNOTFOUND;
     }
 
-    const std::vector<std::wstring>& GetLines() const { return mLines; }
-
-private:
-    ~PageScriptObject() override = default;
     void* FindInterface( REFIID iid ) override
     {
         if( IsEqualIID( iid, IID_IUnknown ) || IsEqualIID( iid, IID_IDispatch ) )
@@ -151,12 +160,9 @@ bool PageScript::Start( const std::vector<std::wstring>& blocks, std::wstring& e
         result = mEngine->AddNamedItem( kObjectName, SCRIPTITEM_ISVISIBLE );
     for( size_t i = 0; SUCCEEDED( result ) && i < blocks.size(); ++i )
     {
-        EXCEPINFO exception = {};
+        ScopedExcepInfo exception;
         result = parser->ParseScriptText( blocks[i].c_str(), _null, _null, _null, 0, 0, SCRIPTTEXT_ISVISIBLE, _null,
-                                          &exception );
-        SysFreeString( exception.bstrSource );
-        SysFreeString( exception.bstrDescription );
-        SysFreeString( exception.bstrHelpFile );
+                                          exception.Get() );
     }
     if( SUCCEEDED( result ) )
         result = mEngine->SetScriptState( SCRIPTSTATE_CONNECTED );
@@ -231,18 +237,20 @@ STDMETHODIMP PageScript::OnScriptError( IActiveScriptError* error )
 {
     if( error == _null )
         return E_POINTER;
-    EXCEPINFO exception = {};
-    error->GetExceptionInfo( &exception );
+    ScopedExcepInfo exception;
+    error->GetExceptionInfo( exception.Get() );
     DWORD context = 0;
     ULONG line = 0;
     LONG column = 0;
     error->GetSourcePosition( &context, &line, &column );
-    std::wstring description = exception.bstrDescription == _null ? L"" : exception.bstrDescription;
-    SysFreeString( exception.bstrSource );
-    SysFreeString( exception.bstrDescription );
-    SysFreeString( exception.bstrHelpFile );
-    PageHostSay( L"page " + mPageName + L": script error: line " + std::to_wstring( line + 1 ) + L": " + description );
-    return S_OK;
+    return ExceptionBarrier(
+        [&]
+        {
+            BSTR description = exception.Get()->bstrDescription;
+            PageHostSay( L"page " + mPageName + L": script error: line " + std::to_wstring( line + 1 ) + L": " +
+                         ( description == _null ? L"" : description ) );
+            return S_OK;
+        } );
 }
 
 STDMETHODIMP PageScript::OnEnterScript()
