@@ -23,6 +23,10 @@
 // the control's message map; otherwise WM_PAINT paints through OnDraw and
 // everything else goes to DefWindowProcW. In-place deactivation destroys the
 // window (WM_DESTROY reaches OnDestroy); a later activation makes a new one.
+// Activation stops, giving back what it took, when the site refuses
+// OnInPlaceActivate, GetWindow or OnUIActivate, or the frame or document
+// refuses SetBorderSpace: the refusal is the answer. A window that cannot be
+// made answers the HRESULT of its Win32 error.
 //
 // Lifecycle seen by the container: SetClientSite (the site is held with a
 // reference until SetClientSite(null) or destruction), IPersist*::Load or
