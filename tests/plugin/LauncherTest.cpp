@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "../Common/WaitUntil.h"
 #include "LauncherCommandLine.h"
 #include "LoaderStartFixture.h"
 
@@ -137,8 +138,7 @@ protected:
     // its finished file into place).
     std::vector<std::wstring> LauncherArguments()
     {
-        for( int i = 0; i < 3000 && !filetest::Exists( mLauncherLog ); ++i )
-            Sleep( 10 );
+        EXPECT_TRUE( WaitUntil( [this] { return filetest::Exists( mLauncherLog ); } ) );
         std::vector<unsigned char> bytes = filetest::ReadBytes( mLauncherLog );
         std::vector<std::wstring> arguments( 1 );
         for( size_t i = 0; i + 1 < bytes.size(); i += 2 )
