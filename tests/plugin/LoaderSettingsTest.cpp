@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Common/MD5.h"
+#include "Common/Memory.h"
+#include "LoaderHostSeam.h"
+#include "LoaderSettings.h"
+
+namespace
+{
+std::vector<std::string> Items( const std::string& joined )
+{
+    std::vector<std::string> items;
+    size_t start = 0;
+    while( start <= joined.size() && !joined.empty() )
+    {
+        const size_t end = joined.find( '|', start );
+        items.push_back( joined.substr( start, end - start ) );
+        if( end == std::string::npos )
+            break;
+        start = end + 1;
+    }
+    return items;
+}
+
+std::wstring Wide( const std::string& text )
+{
+    return std::wstring( text.begin(), text.end() );
+}
+
+std::string Lower( std::string text )
+{
+    for( char& character : text )
+        character = static_cast<char>( tolower( static_cast<unsigned char>( character ) ) );
+    return text;
+}
+
+// The build turns each configured digest text into the 16 raw bytes that the
+// host compares; the library's own text of those bytes is the configured text.
+TEST( LoaderSettings, ConfiguredDigestTextsBecomeTheRawBytesTheyName )
+{
+    const std::vector<std::string> texts = Items( CONFIGURED_DIGESTS );
+    ASSERT_EQ( LoaderHostSeam::sAcceptedDigestCount, texts.size() );
+    for( size_t i = 0; i < texts.size(); ++i )
+    {
+        MD5Digest digest;
+        Memory::MemCpy( &digest, LoaderHostSeam::sAcceptedDigests[i], sizeof( digest ) );
+        std::wstring text = MD5::ToString( digest ).Str();
+        EXPECT_EQ( std::string( text.begin(), text.end() ), Lower( texts[i] ) );
+        EXPECT_TRUE( IsAcceptedDigest( digest ) ) << texts[i];
+        digest.mD ^= 0x80000000u;
+        EXPECT_FALSE( IsAcceptedDigest( digest ) ) << texts[i] << " with one bit changed";
+    }
+    EXPECT_FALSE( IsAcceptedDigest( MD5Digest() ) );
+}
+
+TEST( LoaderSettings, PublishersAreComparedExactly )
+{
+    const std::vector<std::string> names = Items( CONFIGURED_PUBLISHERS );
+    ASSERT_FALSE( names.empty() );
+    for( const std::string& name : names )
+    {
+        EXPECT_TRUE( IsAcceptedPublisher( Wide( name ).c_str() ) ) << name;
+        EXPECT_FALSE( IsAcceptedPublisher( Wide( Lower( name ) + " " ).c_str() ) ) << name;
+        EXPECT_FALSE( IsAcceptedPublisher( Wide( name.substr( 0, name.size() - 1 ) ).c_str() ) ) << name;
+    }
+    EXPECT_FALSE( IsAcceptedPublisher( L"" ) );
+}
+
+TEST( LoaderSettings, SupportAddressAndBlockListEndpoint )
+{
+    EXPECT_EQ( std::wstring( GetSupportAddress().Str() ), Wide( CONFIGURED_SUPPORT_ADDRESS ) );
+    EXPECT_EQ( std::wstring( WithSupportAddress( L"contact " ).Str() ),
+               L"contact " + Wide( CONFIGURED_SUPPORT_ADDRESS ) );
+    const std::wstring url = GetBlockListUrl().Str();
+    EXPECT_EQ( url, Wide( CONFIGURED_BLOCKLIST_URL ) );
+    EXPECT_EQ( url.compare( 0, 7, L"http://" ), 0 ) << "plain HTTP";
+    EXPECT_EQ( url.substr( url.size() - 7 ), L"/dev/bl" );
+}
+} // namespace
