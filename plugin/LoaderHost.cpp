@@ -16,10 +16,12 @@ InstallEnvironment sInstallEnvironment = { &GetUserProfileDirectory, &GetFreeDis
 
 namespace
 {
+constexpr u64 kBytesPerMegabyte = 1024 * 1024;
+
 // Free space of a volume in whole megabytes.
 u64 FreeMegabytes( StringPtr volume )
 {
-    return LoaderHostSeam::sInstallEnvironment.mGetFreeDiskSpace( volume ) / 1048576u;
+    return LoaderHostSeam::sInstallEnvironment.mGetFreeDiskSpace( volume ) / kBytesPerMegabyte;
 }
 
 String InstallFolder( StringPtr base, StringPtr gameFileName )
@@ -50,7 +52,7 @@ void LoaderHost::Reset()
     mTempLoaderFile = 0;
     mBlocked = 0;
     mBlockListProgress = 0.0f;
-    mFocusState = 0xFFFFFFFF;
+    mFocusState = kNoFocusSent;
     mLoaderModule = _null;
     mCreateFunc = _null;
     mDeleteFunc = _null;

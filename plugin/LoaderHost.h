@@ -66,6 +66,9 @@ public:
     // The loader file's name when the page names none.
     static constexpr const wchar_t* kDefaultLoaderFile = L"zentuvia-64.lod";
 
+    // mFocusState while no activation has been sent to the loader yet.
+    static constexpr u32 kNoFocusSent = 0xFFFFFFFF;
+
     // Every field at its start value (Reset); the arrays hold no storage.
     LoaderHost();
     // Frees the arrays, texts and the download buffer; stops and unloads nothing.

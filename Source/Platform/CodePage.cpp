@@ -5,15 +5,17 @@
 namespace
 {
 
+constexpr u32 kLargestPlatformCount = 0x7FFFFFFF;
+
 // The platform counts in int; the whole-text count is its -1.
 int ToPlatformCount( u32 count )
 {
-    return ( count > 0x7FFFFFFF ) ? -1 : static_cast<int>( count );
+    return ( count > kLargestPlatformCount ) ? -1 : static_cast<int>( count );
 }
 
 int ToPlatformSize( u32 size )
 {
-    return ( size > 0x7FFFFFFF ) ? 0x7FFFFFFF : static_cast<int>( size );
+    return static_cast<int>( size > kLargestPlatformCount ? kLargestPlatformCount : size );
 }
 
 } // namespace

@@ -29,6 +29,23 @@ bool OpenReadWrite( File& file, StringPtr path, DWORD disposition )
     return file.mHandle != _null;
 }
 
+// The result of one read or write of count bytes: with countOut a short
+// transfer is success and its count is stored there; without it only all
+// count bytes are.
+bool IsTransferDone( BOOL transferred, DWORD done, u32 count, u32* countOut )
+{
+    if( !transferred )
+    {
+        return false;
+    }
+    if( countOut != _null )
+    {
+        *countOut = done;
+        return true;
+    }
+    return done == count;
+}
+
 bool IsSeparator( wchar_t character )
 {
     return character == L'\\' || character == L'/';
@@ -112,16 +129,8 @@ bool File::Read( void* buffer, u32 count, u32* countOut )
         return false;
     }
     DWORD done = 0;
-    if( !ReadFile( mHandle, buffer, count, &done, _null ) )
-    {
-        return false;
-    }
-    if( countOut != _null )
-    {
-        *countOut = done;
-        return true;
-    }
-    return done == count;
+    const BOOL transferred = ReadFile( mHandle, buffer, count, &done, _null );
+    return IsTransferDone( transferred, done, count, countOut );
 }
 
 bool File::Write( const void* buffer, u32 count, u32* countOut )
@@ -144,16 +153,8 @@ bool File::Write( const void* buffer, u32 count, u32* countOut )
         return false;
     }
     DWORD done = 0;
-    if( !WriteFile( mHandle, buffer, count, &done, _null ) )
-    {
-        return false;
-    }
-    if( countOut != _null )
-    {
-        *countOut = done;
-        return true;
-    }
-    return done == count;
+    const BOOL transferred = WriteFile( mHandle, buffer, count, &done, _null );
+    return IsTransferDone( transferred, done, count, countOut );
 }
 
 bool File::ReadAll( MemoryBuffer& target )

@@ -330,7 +330,7 @@ MD5Digest ComputeFileMD5( StringPtr path )
     }
     if( first )
     {
-        return MD5::Compute( _null, 0, 0xFFFFFFFF );
+        return MD5::Compute( _null, 0, MD5::kWholeMessage );
     }
     return digest;
 }

@@ -14,6 +14,7 @@
 namespace
 {
 constexpr u32 kConversionUnits = 1024;
+constexpr long kConnectTimeoutSeconds = 5000;
 
 // Under Wine every socket read costs tens of microseconds, so libcurl's
 // default 16 KiB receive buffer caps a loopback download far below the
@@ -104,7 +105,7 @@ CURL* WebService::CreateSession( bool multi )
     if( handle == _null )
         return _null;
 
-    curl_easy_setopt( handle, CURLOPT_CONNECTTIMEOUT, 5000L );
+    curl_easy_setopt( handle, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds );
     curl_easy_setopt( handle, CURLOPT_USERAGENT, "libcurl-agent/1.0" );
     curl_easy_setopt( handle, CURLOPT_BUFFERSIZE, kReceiveBufferBytes );
     curl_easy_setopt( handle, CURLOPT_SOCKOPTFUNCTION, &OnSocketOpened );
