@@ -1,15 +1,5 @@
 #include "PageBrowser.h"
 
-namespace
-{
-HRESULT NoMembers( DISPID* ids, UINT count )
-{
-    for( UINT i = 0; ids != _null && i < count; ++i )
-        ids[i] = DISPID_UNKNOWN;
-    return DISP_E_UNKNOWNNAME;
-}
-} // namespace
-
 PageDocument::PageDocument( PageScript* script ) : mScript( script ) {}
 
 void* PageDocument::FindInterface( REFIID iid )
@@ -17,31 +7,6 @@ void* PageDocument::FindInterface( REFIID iid )
     if( IsEqualIID( iid, IID_IUnknown ) || IsEqualIID( iid, IID_IDispatch ) || IsEqualIID( iid, IID_IHTMLDocument ) )
         return static_cast<IHTMLDocument*>( this );
     return _null;
-}
-
-STDMETHODIMP PageDocument::GetTypeInfoCount( UINT* count )
-{
-    if( count == _null )
-        return E_POINTER;
-    *count = 0;
-    return S_OK;
-}
-
-STDMETHODIMP PageDocument::GetTypeInfo( UINT, LCID, ITypeInfo** typeInfo )
-{
-    if( typeInfo != _null )
-        *typeInfo = _null;
-    return E_NOTIMPL;
-}
-
-STDMETHODIMP PageDocument::GetIDsOfNames( REFIID, LPOLESTR*, UINT count, LCID, DISPID* ids )
-{
-    return NoMembers( ids, count );
-}
-
-STDMETHODIMP PageDocument::Invoke( DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT* )
-{
-    return DISP_E_MEMBERNOTFOUND;
 }
 
 STDMETHODIMP PageDocument::get_Script( IDispatch** script )
@@ -78,31 +43,6 @@ STDMETHODIMP PageBrowser::QueryService( REFGUID service, REFIID iid, void** obje
     if( IsEqualGUID( service, PageServices::kTopLevelBrowser ) || IsEqualGUID( service, PageServices::kWebBrowserApp ) )
         return QueryInterface( iid, object );
     return E_NOINTERFACE;
-}
-
-STDMETHODIMP PageBrowser::GetTypeInfoCount( UINT* count )
-{
-    if( count == _null )
-        return E_POINTER;
-    *count = 0;
-    return S_OK;
-}
-
-STDMETHODIMP PageBrowser::GetTypeInfo( UINT, LCID, ITypeInfo** typeInfo )
-{
-    if( typeInfo != _null )
-        *typeInfo = _null;
-    return E_NOTIMPL;
-}
-
-STDMETHODIMP PageBrowser::GetIDsOfNames( REFIID, LPOLESTR*, UINT count, LCID, DISPID* ids )
-{
-    return NoMembers( ids, count );
-}
-
-STDMETHODIMP PageBrowser::Invoke( DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT* )
-{
-    return DISP_E_MEMBERNOTFOUND;
 }
 
 STDMETHODIMP PageBrowser::get_Document( IDispatch** document )

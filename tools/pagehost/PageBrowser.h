@@ -10,7 +10,7 @@
 // reference to what they hand out. Window thread only.
 #pragma once
 
-#include "ComObject.h"
+#include "MemberlessDispatch.h"
 #include "PageScript.h"
 #include "framework/ComPtr.h"
 
@@ -26,18 +26,11 @@ constexpr GUID kTopLevelBrowser = { 0x4C96BE40, 0x915C, 0x11CF, { 0x99, 0xD3, 0x
 constexpr GUID kWebBrowserApp = { 0x0002DF05, 0x0000, 0x0000, { 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46 } };
 } // namespace PageServices
 
-class PageDocument final : public ComObject<IHTMLDocument>
+// IDispatch: the document has no members of its own.
+class PageDocument final : public MemberlessDispatch<IHTMLDocument>
 {
 public:
     explicit PageDocument( PageScript* script );
-
-    // IDispatch: the document has no members of its own.
-    STDMETHOD( GetTypeInfoCount )( UINT* count ) override;
-    STDMETHOD( GetTypeInfo )( UINT index, LCID lcid, ITypeInfo** typeInfo ) override;
-    STDMETHOD( GetIDsOfNames )( REFIID iid, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids ) override;
-    STDMETHOD( Invoke )
-    ( DISPID id, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception,
-      UINT* argumentError ) override;
 
     // IHTMLDocument.
     STDMETHOD( get_Script )( IDispatch** script ) override;
@@ -49,18 +42,11 @@ private:
     ComPtr<PageScript> mScript;
 };
 
-class PageBrowser final : public ComObject<IWebBrowser2, IServiceProvider>
+// IDispatch: the browser has no scriptable members here.
+class PageBrowser final : public MemberlessDispatch<IWebBrowser2, IServiceProvider>
 {
 public:
     explicit PageBrowser( PageDocument* document );
-
-    // IDispatch: the browser has no scriptable members here.
-    STDMETHOD( GetTypeInfoCount )( UINT* count ) override;
-    STDMETHOD( GetTypeInfo )( UINT index, LCID lcid, ITypeInfo** typeInfo ) override;
-    STDMETHOD( GetIDsOfNames )( REFIID iid, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids ) override;
-    STDMETHOD( Invoke )
-    ( DISPID id, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception,
-      UINT* argumentError ) override;
 
     // IWebBrowser, IWebBrowserApp, IWebBrowser2.
     STDMETHOD( get_Document )( IDispatch** document ) override;

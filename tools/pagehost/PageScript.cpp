@@ -1,5 +1,6 @@
 #include "PageScript.h"
 
+#include "MemberlessDispatch.h"
 #include "PageLog.h"
 #include "framework/ExceptionBarrier.h"
 #include "framework/ScopedExcepInfo.h"
@@ -25,26 +26,13 @@ std::wstring Hex( HRESULT result )
 } // namespace
 
 // The named object "pagehost" of the page's script.
-class PageScriptObject final : public ComObject<IDispatch>
+class PageScriptObject final : public MemberlessDispatch<IDispatch>
 {
 public:
     PageScriptObject( HWND pageWindow, const std::wstring& pageName ) : mPageWindow( pageWindow ), mPageName( pageName )
     {
     }
 
-    STDMETHOD( GetTypeInfoCount )( UINT* count ) override
-    {
-        if( count == _null )
-            return E_POINTER;
-        *count = 0;
-        return S_OK;
-    }
-    STDMETHOD( GetTypeInfo )( UINT, LCID, ITypeInfo** typeInfo ) override
-    {
-        if( typeInfo != _null )
-            *typeInfo = _null;
-        return E_NOTIMPL;
-    }
     STDMETHOD( GetIDsOfNames )( REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids ) override
     {
         if( names == _null || ids == _null || count == 0 )
