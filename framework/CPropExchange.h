@@ -94,6 +94,7 @@ private:
     Kind mKind;
     BOOL mLoading;
     DWORD mVersion;
+    // Borrowed for the exchange's lifetime; the caller holds the references.
     IPropertyBag* mBag;
     IStream* mStream;
     HRESULT mStatus;
