@@ -29,6 +29,14 @@ bool OpenReadWrite( File& file, StringPtr path, DWORD disposition )
     return file.mHandle != _null;
 }
 
+// A null buffer with bytes to move is reported (at the caller's line) and
+// refused.
+bool IsBufferGiven( const void* buffer, u32 line )
+{
+    LIB_ASSERT( buffer != _null, kSourcePath, line );
+    return buffer != _null;
+}
+
 // The result of one read or write of count bytes: with countOut a short
 // transfer is success and its count is stored there; without it only all
 // count bytes are.
@@ -123,8 +131,7 @@ bool File::Read( void* buffer, u32 count, u32* countOut )
     {
         return false;
     }
-    LIB_ASSERT( buffer != _null, kSourcePath, 644 );
-    if( buffer == _null )
+    if( !IsBufferGiven( buffer, 644 ) )
     {
         return false;
     }
@@ -147,8 +154,7 @@ bool File::Write( const void* buffer, u32 count, u32* countOut )
     {
         return true;
     }
-    LIB_ASSERT( buffer != _null, kSourcePath, 711 );
-    if( buffer == _null )
+    if( !IsBufferGiven( buffer, 711 ) )
     {
         return false;
     }
