@@ -1,15 +1,39 @@
 #include "LoaderSettings.h"
 
 #include "BuildSettings.h"
+#include "BuiltLoaderDigests.h"
 #include "Common/Memory.h"
+
+namespace
+{
+struct DigestTable
+{
+    u8 mBytes[4][16];
+    u32 mCount;
+};
+
+// The digests of the loaders this build made come first, then the configured
+// ones; the build keeps the two together at four at most.
+DigestTable CollectAcceptedDigests()
+{
+    DigestTable table = {};
+    for( u32 i = 0; i < kBuiltLoaderDigestCount && table.mCount < 4; ++i )
+        Memory::MemCpy( table.mBytes[table.mCount++], kBuiltLoaderDigests[i], 16 );
+    for( u32 i = 0; i < kAcceptedLoaderDigestCount && table.mCount < 4; ++i )
+        Memory::MemCpy( table.mBytes[table.mCount++], kAcceptedLoaderDigests[i], 16 );
+    return table;
+}
+
+const DigestTable kAcceptedDigestTable = CollectAcceptedDigests();
+} // namespace
 
 // The settings as the code reads them; tests put their own in place through
 // tests/Seams/LoaderHostSeam.h.
 namespace LoaderHostSeam
 {
 const wchar_t* const* sAcceptedPublishers = kAcceptedPublishers;
-const u8 ( *sAcceptedDigests )[16] = kAcceptedLoaderDigests;
-u32 sAcceptedDigestCount = kAcceptedLoaderDigestCount;
+const u8 ( *sAcceptedDigests )[16] = kAcceptedDigestTable.mBytes;
+u32 sAcceptedDigestCount = kAcceptedDigestTable.mCount;
 const wchar_t* sSupportAddress = kSupportAddress;
 const wchar_t* sBlockListUrl = kBlockListUrl;
 } // namespace LoaderHostSeam

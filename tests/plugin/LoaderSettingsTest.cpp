@@ -7,6 +7,7 @@
 #include "Common/Memory.h"
 #include "LoaderHostSeam.h"
 #include "LoaderSettings.h"
+#include "Platform/FileSystem.h"
 
 namespace
 {
@@ -37,16 +38,33 @@ std::string Lower( std::string text )
     return text;
 }
 
+// The loaders this build made and names come first: their digests, computed
+// once they were linked, are accepted as they lie on disk.
+TEST( LoaderSettings, BuiltLoadersAreAcceptedByTheirDigests )
+{
+    const std::vector<std::string> files = Items( BUILT_LOADER_FILES );
+    ASSERT_GE( LoaderHostSeam::sAcceptedDigestCount, files.size() );
+    for( size_t i = 0; i < files.size(); ++i )
+    {
+        const MD5Digest digest = ComputeFileMD5( Wide( files[i] ).c_str() );
+        EXPECT_TRUE( Memory::MemEqual( &digest, LoaderHostSeam::sAcceptedDigests[i], sizeof( digest ) ) ) << files[i];
+        EXPECT_TRUE( IsAcceptedDigest( digest ) ) << files[i];
+    }
+}
+
 // The build turns each configured digest text into the 16 raw bytes that the
 // host compares; the library's own text of those bytes is the configured text.
 TEST( LoaderSettings, ConfiguredDigestTextsBecomeTheRawBytesTheyName )
 {
-    const std::vector<std::string> texts = Items( CONFIGURED_DIGESTS );
-    ASSERT_EQ( LoaderHostSeam::sAcceptedDigestCount, texts.size() );
+    const size_t built = Items( BUILT_LOADER_FILES ).size();
+    std::vector<std::string> texts = Items( CONFIGURED_DIGESTS );
+    if( texts.size() > 4 - built )
+        texts.resize( 4 - built );
+    ASSERT_EQ( LoaderHostSeam::sAcceptedDigestCount, built + texts.size() );
     for( size_t i = 0; i < texts.size(); ++i )
     {
         MD5Digest digest;
-        Memory::MemCpy( &digest, LoaderHostSeam::sAcceptedDigests[i], sizeof( digest ) );
+        Memory::MemCpy( &digest, LoaderHostSeam::sAcceptedDigests[built + i], sizeof( digest ) );
         std::wstring text = MD5::ToString( digest ).Str();
         EXPECT_EQ( std::string( text.begin(), text.end() ), Lower( texts[i] ) );
         EXPECT_TRUE( IsAcceptedDigest( digest ) ) << texts[i];
