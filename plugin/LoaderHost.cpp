@@ -78,6 +78,7 @@ void LoaderHost::Reset()
     mCdnAddresses.Clear( false );
     mParamNames.Clear( false );
     mParamValues.Clear( false );
+    mSavedDownload = SavedDownload::kNone;
 }
 
 void LoaderHost::SetLoader( StringPtr url, StringPtr md5, u8 useLauncher )

@@ -198,4 +198,16 @@ public:
     Array<String> mCdnAddresses;
     Array<String> mParamNames;
     Array<String> mParamValues;
+
+private:
+    // What has become of the finished loader download: it is unpacked, hashed
+    // and saved once; the check answers true from then on without doing it
+    // again, until a start refuses the saved file for good.
+    enum class SavedDownload : u8
+    {
+        kNone,
+        kSaved,
+        kRefused,
+    };
+    SavedDownload mSavedDownload;
 };

@@ -100,6 +100,8 @@ s32 LoaderHost::StartLoader( u32 createArg )
     if( refusal != _null )
     {
         mMessage = WithSupportAddress( refusal );
+        // Final for this file: a downloaded one is not offered again.
+        mSavedDownload = SavedDownload::kRefused;
         return 0;
     }
 

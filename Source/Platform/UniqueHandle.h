@@ -201,3 +201,13 @@ private:
     HDC mDc;
     HGDIOBJ mPrevious;
 };
+
+// Global memory blocks of GlobalAlloc.
+struct GlobalMemoryTraits
+{
+    typedef HGLOBAL Handle;
+    static Handle Invalid() { return _null; }
+    static void Close( Handle handle ) { GlobalFree( handle ); }
+};
+
+typedef UniqueHandle<GlobalMemoryTraits> UniqueGlobalMemory;

@@ -1,0 +1,116 @@
+// The host's life in a window: attaching to it and shutting down again.
+#include "LoaderHost.h"
+
+#include "GdiPlus.h"
+
+#include "Common/MD5.h"
+#include "Platform/File.h"
+#include "Platform/FileSystem.h"
+#include "Platform/System.h"
+#include "Platform/Thread.h"
+#include "Platform/WebService.h"
+
+namespace
+{
+constexpr u32 kTickTimer = 1;
+constexpr u32 kTickMilliseconds = 100;
+constexpr u32 kLocalPrefixLength = 8;
+
+// "Arial" in pixels, or the generic sans-serif family when Arial cannot be
+// made; null only when the object cannot be allocated.
+Gdiplus::Font* MakeFont( Gdiplus::REAL pixels )
+{
+    Gdiplus::Font* font = new Gdiplus::Font( L"Arial", pixels, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel, _null );
+    if( font != _null && font->GetLastStatus() != Gdiplus::Ok )
+    {
+        delete font;
+        font = new Gdiplus::Font( Gdiplus::FontFamily::GenericSansSerif(), pixels, Gdiplus::FontStyleRegular,
+                                  Gdiplus::UnitPixel );
+    }
+    return font;
+}
+
+bool IsLocalUrl( StringPtr url )
+{
+    return url.StartsWith( L"local:\\\\", false ) || url.StartsWith( L"local://", false );
+}
+} // namespace
+
+s32 LoaderHost::AttachWindow( HWND window )
+{
+    mWindow = window;
+    mTopWindow = window;
+
+    SendTextMessage( mWindow, L"pluginok", 0 );
+    // The page's script may have closed the control from inside that call;
+    // then the host is shut down already and nothing more may be made for it.
+    if( mWindow != window )
+        return 0;
+
+    for( HWND parent = GetParentWindow( mTopWindow ); parent != _null; parent = GetParentWindow( mTopWindow ) )
+        mTopWindow = parent;
+
+    Gdiplus::GdiplusStartupInput startup;
+    Gdiplus::GdiplusStartup( &mGdiplusToken, &startup, _null );
+    mLoadingImage = LoadResourceImage( L"IDR_LOADING" );
+    mSmallFont = MakeFont( 10 );
+    mLargeFont = MakeFont( 13 );
+
+    SetWindowTimer( mWindow, kTickTimer, kTickMilliseconds, _null );
+
+    if( mLoaderPath.Length() == 0 )
+        return 0;
+
+    if( IsLocalUrl( mLoaderUrl ) && mLoaderUrl.Length() > kLocalPrefixLength )
+    {
+        String localPath( mLoaderUrl.Str() + kLocalPrefixLength );
+        if( FileExists( localPath ) )
+        {
+            mLoaderProgress = 1.0f;
+            mLoaderPath = localPath;
+            return 1;
+        }
+    }
+
+    DecompressFile( mLoaderPath );
+    if( StringPtr( MD5::ToString( ComputeFileMD5( mLoaderPath ) ) ).EqualsIgnoreCase( mLoaderMD5 ) )
+    {
+        mLoaderProgress = 1.0f;
+        return 1;
+    }
+
+    DownloadLoader();
+    return 0;
+}
+
+void LoaderHost::Shutdown()
+{
+    UnloadLoader();
+
+    delete mLoadingImage;
+    mLoadingImage = _null;
+    delete mSmallFont;
+    mSmallFont = _null;
+    delete mLargeFont;
+    mLargeFont = _null;
+    if( mGdiplusToken != 0 )
+    {
+        Gdiplus::GdiplusShutdown( mGdiplusToken );
+        mGdiplusToken = 0;
+    }
+
+    // The worker is stopped and joined before the session it may be using is
+    // destroyed and before Reset clears the buffer it writes into.
+    delete mDownloadThread;
+    mDownloadThread = _null;
+    if( mSession != _null )
+    {
+        WebService::DestroySession( mSession );
+        mSession = _null;
+    }
+
+    if( mTempLoaderFile != 0 )
+        RemoveFile( mLoaderPath );
+
+    Reset();
+}

@@ -1,0 +1,123 @@
+// The loader's download: its attempts over the configured host and the CDN
+// addresses, and the check of a finished download.
+#include "LoaderHost.h"
+
+#include "Common/Compression.h"
+#include "Common/MD5.h"
+#include "Common/StringFormatter.h"
+#include "Common/Time.h"
+#include "Platform/File.h"
+#include "Platform/FileSystem.h"
+#include "Platform/System.h"
+#include "Platform/Thread.h"
+#include "Platform/WebService.h"
+
+namespace
+{
+// An attempt that shows no progress at all for longer than this gives way to
+// the next address.
+constexpr u32 kStallMilliseconds = 5000;
+} // namespace
+
+String LoaderHost::GetHostName( StringPtr url )
+{
+    if( url.Length() == 0 )
+        return String();
+    Array<String> pieces;
+    StringFormatter::SplitString( url, pieces, L"/", L" \t" );
+    for( u32 i = 0; i < pieces.GetLength(); ++i )
+    {
+        const String& piece = pieces[i];
+        if( piece.Length() != 0 && !StringPtr( piece ).StartsWith( L"http", true ) )
+            return piece.BeforeFirst( L':' );
+    }
+    return String();
+}
+
+void LoaderHost::DownloadLoader()
+{
+    if( mLoaderUrl.Length() == 0 )
+        return;
+
+    if( mSession == _null )
+    {
+        mSession = WebService::CreateSession( false );
+        String host = GetHostName( mLoaderUrl );
+        if( host.Length() != 0 )
+            WebService::AddHeader( StringFormatter::FormatString( L"Host: %ls", host.Str() ), mSession );
+    }
+
+    mLoaderProgress = 0.0f;
+    // Deleting the worker stops it and waits for its end: only then may its
+    // buffer be cleared and the session be used again.
+    delete mDownloadThread;
+    mDownloadThread = _null;
+    mDownloadBuffer.Clear();
+    // Each attempt gets its own time without progress, and a new body is
+    // checked and saved anew.
+    mStallTick = 0;
+    mSavedDownload = SavedDownload::kNone;
+
+    String url( mLoaderUrl );
+    const u32 count = mCdnAddresses.GetLength();
+    if( mMirrorIndex >= 1 && mMirrorIndex <= count )
+    {
+        String host = GetHostName( mLoaderUrl );
+        const String& address = mCdnAddresses[mMirrorIndex - 1];
+        if( host.Length() != 0 && address.Length() != 0 )
+            url.Replace( host, address, true );
+    }
+    url = url + L"?pv=10004";
+
+    mDownloadThread =
+        WebService::Download( url, &mDownloadBuffer, 0, &mLoaderProgress, 0, WebService::kOpenEnd, mSession, L"" );
+}
+
+bool LoaderHost::CheckDownload()
+{
+    if( mLoaderPath.Length() == 0 || mDownloadThread == _null || mBlocked != 0 )
+        return false;
+
+    const u32 count = mCdnAddresses.GetLength();
+    const float progress = WebService::ReadProgress( &mLoaderProgress );
+    if( progress == 0.0f )
+    {
+        const u32 now = Time::GetCurrentTickCount();
+        if( mStallTick == 0 )
+            mStallTick = now;
+        if( now - mStallTick > kStallMilliseconds )
+        {
+            mMirrorIndex = ( mMirrorIndex + 1 ) % ( count + 1 );
+            DownloadLoader();
+        }
+    }
+    if( WebService::ReadProgress( &mLoaderProgress ) != 1.0f )
+        return false;
+
+    if( mSavedDownload == SavedDownload::kSaved )
+        return true;
+    if( mSavedDownload == SavedDownload::kRefused )
+        return false;
+
+    // A body that is not a container stays as received; one that does not
+    // unpack fails the digest below. Nothing unchecked reaches the disk.
+    Compression::DecompressBuffer( mDownloadBuffer );
+    const MD5Digest digest = MD5::Compute( mDownloadBuffer.GetData(), mDownloadBuffer.GetSize() );
+    if( !StringPtr( MD5::ToString( digest ) ).EqualsIgnoreCase( mLoaderMD5 ) )
+    {
+        mMirrorIndex = ( mMirrorIndex + 1 ) % ( count + 1 );
+        DownloadLoader();
+        return false;
+    }
+
+    if( FileExists( mLoaderPath ) && !RemoveFile( mLoaderPath ) )
+    {
+        mLoaderPath = StringFormatter::FormatString(
+            L"%ls-%.8x.%ls", StringFormatter::GetPathWithoutExtension( mLoaderPath ).Str(), GetThreadID(),
+            StringFormatter::GetExtension( mLoaderPath ).Str() );
+        mTempLoaderFile = 1;
+    }
+    SaveFile( mLoaderPath, mDownloadBuffer );
+    mSavedDownload = SavedDownload::kSaved;
+    return true;
+}

@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Common/Compression.h"
+#include "Common/MD5.h"
+#include "Common/MemoryBuffer.h"
+#include "HostWindowFixture.h"
+#include "LoaderHost.h"
+
+namespace
+{
+
+using plugintest::HostWindowFixture;
+using plugintest::TakeTickTimer;
+
+// The library's digest text of bytes.
+std::wstring DigestText( const std::vector<unsigned char>& bytes )
+{
+    String text = MD5::ToString( MD5::Compute( bytes.data(), static_cast<u32>( bytes.size() ) ) );
+    return text.Str();
+}
+
+std::wstring Upper( std::wstring text )
+{
+    for( wchar_t& character : text )
+    {
+        if( character >= L'a' && character <= L'z' )
+            character = static_cast<wchar_t>( character - L'a' + L'A' );
+    }
+    return text;
+}
+
+class LoaderAttachTest : public HostWindowFixture
+{
+};
+
+TEST_F( LoaderAttachTest, PluginokComesFirstThenDrawingTimerAndTopWindow )
+{
+    // What the host had made when the page's function ran.
+    HWND topAtCall = nullptr;
+    ULONG_PTR tokenAtCall = 1;
+    sOnCall = [&]
+    {
+        topAtCall = mHost.mTopWindow;
+        tokenAtCall = mHost.mGdiplusToken;
+    };
+    // No loader path: nothing is looked for, but everything else is made.
+    EXPECT_EQ( mHost.AttachWindow( mWindow ), 0 );
+    EXPECT_EQ( sCalls, std::vector<std::wstring>{ L"pluginok" } );
+    EXPECT_EQ( topAtCall, mWindow );
+    EXPECT_EQ( tokenAtCall, 0u );
+    EXPECT_EQ( mHost.mWindow, mWindow );
+    EXPECT_EQ( mHost.mTopWindow, mFrame );
+    EXPECT_NE( mHost.mGdiplusToken, 0u );
+    EXPECT_NE( mHost.mLoadingImage, nullptr );
+    EXPECT_NE( mHost.mSmallFont, nullptr );
+    EXPECT_NE( mHost.mLargeFont, nullptr );
+    EXPECT_TRUE( TakeTickTimer( mWindow ) );
+    EXPECT_EQ( mHost.mDownloadThread, nullptr );
+    EXPECT_EQ( mHost.mSession, nullptr );
+    EXPECT_EQ( mHost.mLoaderProgress, 0.0f );
+}
+
+TEST_F( LoaderAttachTest, LocalPrefixesIgnoreLetterCaseAndNeedTheFile )
+{
+    const std::wstring file = mRoot + L"\\x.lod";
+    filetest::WriteBytes( file, { 1, 2, 3 } );
+    struct Case
+    {
+        std::wstring mUrl;
+        s32 mResult;
+        std::wstring mPath; // the loader path afterwards; "" = the cache path
+    };
+    const Case cases[] = {
+        { L"LOCAL://" + file, 1, file },
+        { L"local:\\\\" + file, 1, file },
+        { L"Local://" + file, 1, file },
+        // One slash is no prefix; a missing file is no error: both go on to
+        // the cache and then the download.
+        { L"local:/" + file, 0, L"" },
+        { L"local://" + mRoot + L"\\missing.lod", 0, L"" },
+    };
+    for( const Case& c : cases )
+    {
+        SCOPED_TRACE( std::string( c.mUrl.begin(), c.mUrl.end() ) );
+        UseLoaderPath();
+        mHost.SetLoader( c.mUrl.c_str(), L"00", 0 );
+        EXPECT_EQ( mHost.AttachWindow( mWindow ), c.mResult );
+        EXPECT_EQ( std::wstring( mHost.mLoaderPath.Str() ), c.mPath.empty() ? mLoaderPath : c.mPath );
+        EXPECT_EQ( mHost.mLoaderProgress, c.mResult == 1 ? 1.0f : 0.0f );
+        EXPECT_EQ( mHost.mDownloadThread != nullptr, c.mResult == 0 );
+        mHost.Shutdown();
+    }
+}
+
+TEST_F( LoaderAttachTest, CachedFileIsUnpackedThenAcceptedByDigestIgnoringCase )
+{
+    const std::string source = std::string( "Z:" ) + TEST_SOURCE_DIR + "/tests/fixtures/compressed/zlib.bin";
+    const std::vector<unsigned char> packed = filetest::ReadBytes( std::wstring( source.begin(), source.end() ) );
+    ASSERT_FALSE( packed.empty() );
+    MemoryBuffer unpacked;
+    unpacked.Assign( packed.data(), static_cast<u32>( packed.size() ), true );
+    ASSERT_TRUE( Compression::DecompressBuffer( unpacked ) );
+    const std::vector<unsigned char> plain( unpacked.GetData(), unpacked.GetData() + unpacked.GetSize() );
+    const std::vector<unsigned char> other = { 9, 9, 9 };
+
+    struct Case
+    {
+        const char* mName;
+        std::vector<unsigned char> mFile;
+        std::wstring mDigest;
+        s32 mResult;
+    };
+    const Case cases[] = {
+        { "plain, lower case", plain, DigestText( plain ), 1 },
+        { "plain, upper case", plain, Upper( DigestText( plain ) ), 1 },
+        { "packed: unpacked in place first", packed, Upper( DigestText( plain ) ), 1 },
+        { "different file: downloaded", other, DigestText( plain ), 0 },
+        // A missing file has the all-zero digest, which is no match either.
+        { "no file: downloaded", {}, DigestText( plain ), 0 },
+    };
+    for( const Case& c : cases )
+    {
+        SCOPED_TRACE( c.mName );
+        UseLoaderPath();
+        DeleteFileW( mLoaderPath.c_str() );
+        if( !c.mFile.empty() )
+            filetest::WriteBytes( mLoaderPath, c.mFile );
+        mHost.SetLoader( L"http://127.0.0.1:1/l.lod", c.mDigest.c_str(), 0 );
+        EXPECT_EQ( mHost.AttachWindow( mWindow ), c.mResult );
+        EXPECT_EQ( mHost.mLoaderProgress, c.mResult == 1 ? 1.0f : 0.0f );
+        EXPECT_EQ( mHost.mDownloadThread != nullptr, c.mResult == 0 );
+        if( c.mResult == 1 )
+        {
+            EXPECT_EQ( filetest::ReadBytes( mLoaderPath ), plain );
+        }
+        mHost.Shutdown();
+    }
+}
+
+TEST_F( LoaderAttachTest, ShutdownReleasesEverythingAndASecondRunOnlyResets )
+{
+    UseLoaderPath();
+    mHost.SetLoader( L"http://127.0.0.1:1/l.lod", L"00", 0 );
+    mHost.mMessage = L"last words";
+    ASSERT_EQ( mHost.AttachWindow( mWindow ), 0 );
+    ASSERT_NE( mHost.mDownloadThread, nullptr );
+    ASSERT_NE( mHost.mSession, nullptr );
+
+    for( int run = 0; run < 2; ++run )
+    {
+        SCOPED_TRACE( run );
+        mHost.Shutdown();
+        EXPECT_EQ( mHost.mInstance, nullptr );
+        EXPECT_EQ( mHost.mWindow, nullptr );
+        EXPECT_EQ( mHost.mTopWindow, nullptr );
+        EXPECT_EQ( mHost.mLoaderPath.Length(), 0u );
+        EXPECT_EQ( mHost.mLoaderUrl.Length(), 0u );
+        EXPECT_EQ( mHost.mGdiplusToken, 0u );
+        EXPECT_EQ( mHost.mLoadingImage, nullptr );
+        EXPECT_EQ( mHost.mSmallFont, nullptr );
+        EXPECT_EQ( mHost.mLargeFont, nullptr );
+        EXPECT_EQ( mHost.mDownloadThread, nullptr );
+        EXPECT_EQ( mHost.mSession, nullptr );
+        EXPECT_EQ( mHost.mFocusState, 0xFFFFFFFFu );
+        EXPECT_EQ( mHost.mLoaderProgress, 0.0f );
+        EXPECT_EQ( std::wstring( mHost.mMessage.Str() ), L"last words" );
+    }
+}
+
+TEST_F( LoaderAttachTest, PageClosingTheControlFromPluginokLeavesNothingMade )
+{
+    UseLoaderPath();
+    mHost.SetLoader( L"http://127.0.0.1:1/l.lod", L"00", 0 );
+    sOnCall = [this] { mHost.Shutdown(); };
+    EXPECT_EQ( mHost.AttachWindow( mWindow ), 0 );
+    EXPECT_EQ( mHost.mGdiplusToken, 0u );
+    EXPECT_EQ( mHost.mLoadingImage, nullptr );
+    EXPECT_EQ( mHost.mDownloadThread, nullptr );
+    EXPECT_EQ( mHost.mSession, nullptr );
+    EXPECT_FALSE( TakeTickTimer( mWindow ) );
+}
+
+} // namespace

@@ -1,0 +1,316 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "../Common/WaitUntil.h"
+#include "../fixtures/HttpTestServer.h"
+#include "Common/MD5.h"
+#include "HostWindowFixture.h"
+#include "LoaderHost.h"
+#include "Platform/System.h"
+
+namespace
+{
+
+using plugintest::CountThreads;
+using plugintest::HostWindowFixture;
+
+std::wstring DigestText( const std::vector<unsigned char>& bytes )
+{
+    String text = MD5::ToString( MD5::Compute( bytes.data(), static_cast<u32>( bytes.size() ) ) );
+    return text.Str();
+}
+
+std::string Narrow( const String& text )
+{
+    std::string narrow;
+    for( u32 i = 0; i < text.Length(); ++i )
+        narrow += static_cast<char>( text.Str()[i] );
+    return narrow;
+}
+
+TEST( LoaderHostNameTest, HostNameIsTheFirstPieceThatIsNoScheme )
+{
+    struct Case
+    {
+        const wchar_t* mUrl;
+        const char* mHost;
+    };
+    const Case cases[] = {
+        { L"http://a.b:81/x", "a.b" },
+        { L"https://a.b/x", "a.b" },
+        { L"a.b/x", "a.b" },
+        { L" http://a.b/", "a.b" },
+        { L"\thttp://a.b/", "a.b" },
+        // Only the lower-case scheme is skipped.
+        { L"HTTP://a.b/x", "HTTP" },
+        { L"http:///x", "x" },
+        { L"http://", "" },
+        { L"", "" },
+    };
+    for( const Case& c : cases )
+    {
+        SCOPED_TRACE( c.mHost );
+        EXPECT_EQ( Narrow( LoaderHost::GetHostName( c.mUrl ) ), c.mHost );
+    }
+}
+
+class LoaderDownloadTest : public HostWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        HostWindowFixture::SetUp();
+        ASSERT_TRUE( mServer.IsRunning() ) << "the loopback test server did not start";
+        ASSERT_TRUE( mServer.Reset() );
+        ASSERT_TRUE( mServer.Put( "loader", mLoader ) );
+        mDigest = DigestText( mLoader );
+    }
+
+    // The host ready to fetch path from the test server, with the mirrors
+    // 127.0.0.2 and 127.0.0.3 (or the given "cdnip" value).
+    void Prepare( const std::string& path, const std::wstring& cdn = L"127.0.0.2|127.0.0.3" )
+    {
+        UseLoaderPath();
+        mHost.SetLoader( mServer.Url( path ).c_str(), mDigest.c_str(), 0 );
+        mHost.AddParameter( L"param0", ( L"cdnip=" + cdn ).c_str() );
+    }
+
+    // Ticks the check as the control's timer does until it reports the file
+    // saved; on the way, the loader path never holds anything but the loader.
+    bool TickUntilSaved()
+    {
+        bool clean = true;
+        const bool saved = WaitUntil(
+            [&]
+            {
+                if( filetest::Exists( mLoaderPath ) && filetest::ReadBytes( mLoaderPath ) != mLoader )
+                    clean = false;
+                return mHost.CheckDownload();
+            } );
+        EXPECT_TRUE( clean ) << "something other than the loader was saved";
+        return saved;
+    }
+
+    // The addresses asked, in order, each once however often it was asked.
+    std::vector<std::string> AddressesAsked()
+    {
+        std::vector<std::string> addresses;
+        for( const LoggedRequest& request : mServer.Requests() )
+        {
+            if( addresses.empty() || addresses.back() != request.mAddress )
+                addresses.push_back( request.mAddress );
+        }
+        return addresses;
+    }
+
+    HttpTestServer& mServer = HttpTestServer::Get();
+    const std::vector<unsigned char> mLoader = filetest::Pattern( 300000 );
+    std::wstring mDigest;
+};
+
+TEST_F( LoaderDownloadTest, EachAddressIsAskedWithTheQueryAndTheConfiguredHost )
+{
+    // The third CDN entry is empty: it keeps its place and asks the host.
+    Prepare( "/blob/loader?v=2", L"127.0.0.2||127.0.0.3" );
+    struct Case
+    {
+        u32 mIndex;
+        const char* mAddress;
+    };
+    const Case cases[] = { { 0, "127.0.0.1" }, { 1, "127.0.0.2" }, { 2, "127.0.0.1" }, { 3, "127.0.0.3" } };
+    for( const Case& c : cases )
+    {
+        SCOPED_TRACE( c.mIndex );
+        ASSERT_TRUE( mServer.Reset() );
+        mHost.mMirrorIndex = c.mIndex;
+        mHost.DownloadLoader();
+        ASSERT_TRUE( WaitUntil( [this] { return mHost.mLoaderProgress == 1.0f; } ) );
+        const std::vector<LoggedRequest> requests = mServer.Requests();
+        ASSERT_EQ( requests.size(), 1u );
+        EXPECT_EQ( requests[0].mAddress, c.mAddress );
+        EXPECT_EQ( requests[0].mPath, "/blob/loader?v=2?pv=10004" );
+        // Exactly one Host line, naming the configured host without its port.
+        EXPECT_EQ( std::count_if( requests[0].mHeaders.begin(), requests[0].mHeaders.end(),
+                                  []( const std::string& line ) { return line.compare( 0, 5, "Host:" ) == 0; } ),
+                   1 );
+        EXPECT_EQ( requests[0].Header( "Host" ), "127.0.0.1" );
+    }
+    // One session carries every attempt.
+    EXPECT_NE( mHost.mSession, nullptr );
+}
+
+TEST_F( LoaderDownloadTest, BadAddressesGiveWayUntilAGoodOneDelivers )
+{
+    struct Case
+    {
+        const char* mName;
+        std::vector<std::pair<std::string, std::string>> mOptions; // per address
+        std::vector<std::string> mAsked;
+    };
+    const Case cases[] = {
+        // Each attempt has its own five seconds: a stalled host, then a
+        // mirror that needs a second for its first byte.
+        { "stalled host, slow mirror",
+          { { "127.0.0.1", "stall=0" }, { "127.0.0.2", "delay=1000" } },
+          { "127.0.0.1", "127.0.0.2" } },
+        { "wrong body", { { "127.0.0.1", "wrong=1" } }, { "127.0.0.1", "127.0.0.2" } },
+        { "container whose size lies, then a packed loader",
+          { { "127.0.0.1", "pack=zlib packsize=1000" }, { "127.0.0.2", "pack=lzma" } },
+          { "127.0.0.1", "127.0.0.2" } },
+        { "packed in the container", { { "127.0.0.1", "pack=zlib" } }, { "127.0.0.1" } },
+        { "cut and resumed", { { "127.0.0.1", "cutfirst=100000" } }, { "127.0.0.1" } },
+    };
+    for( const Case& c : cases )
+    {
+        SCOPED_TRACE( c.mName );
+        mHost.Shutdown();
+        ASSERT_TRUE( mServer.Reset() );
+        // Every address must be asked in the configured host's name.
+        for( const char* address : { "127.0.0.1", "127.0.0.2", "127.0.0.3" } )
+        {
+            std::string options = "host=127.0.0.1";
+            for( const auto& option : c.mOptions )
+            {
+                if( option.first == address )
+                    options += " " + option.second;
+            }
+            ASSERT_TRUE( mServer.SetAddressOptions( address, options ) );
+        }
+        Prepare( "/blob/loader" );
+        mHost.DownloadLoader();
+        ASSERT_TRUE( TickUntilSaved() );
+        EXPECT_EQ( filetest::ReadBytes( mLoaderPath ), mLoader );
+        EXPECT_EQ( AddressesAsked(), c.mAsked );
+    }
+}
+
+TEST_F( LoaderDownloadTest, ErrorAnswersCountAsNoProgress )
+{
+    ASSERT_TRUE( mServer.SetAddressOptions( "127.0.0.1", "status=404" ) );
+    ASSERT_TRUE( mServer.SetAddressOptions( "127.0.0.2", "status=500" ) );
+    Prepare( "/blob/loader" );
+    mHost.DownloadLoader();
+    ASSERT_TRUE( TickUntilSaved() );
+    EXPECT_EQ( filetest::ReadBytes( mLoaderPath ), mLoader );
+    const std::vector<std::string> asked = { "127.0.0.1", "127.0.0.2", "127.0.0.3" };
+    EXPECT_EQ( AddressesAsked(), asked );
+}
+
+TEST_F( LoaderDownloadTest, AllAddressesTakenInTurnAndBackToTheHost )
+{
+    // The host stalls on its first answer only, so it delivers once the
+    // mirrors have had their turn.
+    ASSERT_TRUE( mServer.SetAddressOptions( "127.0.0.1", "stallfirst=0" ) );
+    ASSERT_TRUE( mServer.SetAddressOptions( "127.0.0.2", "status=404" ) );
+    ASSERT_TRUE( mServer.SetAddressOptions( "127.0.0.3", "stall=0" ) );
+    Prepare( "/blob/loader" );
+    mHost.DownloadLoader();
+    ASSERT_TRUE( TickUntilSaved() );
+    EXPECT_EQ( filetest::ReadBytes( mLoaderPath ), mLoader );
+    const std::vector<std::string> asked = { "127.0.0.1", "127.0.0.2", "127.0.0.3", "127.0.0.1" };
+    EXPECT_EQ( AddressesAsked(), asked );
+    EXPECT_EQ( mHost.mMirrorIndex, 0u );
+}
+
+TEST_F( LoaderDownloadTest, FinishedDownloadIsSavedOnceAndKeepsAnsweringTrue )
+{
+    Prepare( "/blob/loader" );
+    mHost.DownloadLoader();
+    ASSERT_TRUE( TickUntilSaved() );
+    ASSERT_TRUE( DeleteFileW( mLoaderPath.c_str() ) );
+    for( int tick = 0; tick < 3; ++tick )
+        EXPECT_TRUE( mHost.CheckDownload() );
+    EXPECT_FALSE( filetest::Exists( mLoaderPath ) );
+    EXPECT_EQ( mHost.mLoaderProgress, 1.0f );
+}
+
+TEST_F( LoaderDownloadTest, FileInUseIsSavedAsAThreadIdCopyThatShutdownDeletes )
+{
+    wchar_t id[16];
+    std::swprintf( id, 16, L"%.8x", static_cast<unsigned>( GetCurrentThreadId() ) );
+    struct Case
+    {
+        std::wstring mName;
+        std::wstring mCopy;
+    };
+    const Case cases[] = {
+        { L"zentuvia-64.lod", std::wstring( L"zentuvia-64-" ) + id + L".lod" },
+        // Without a '.' the extension is empty (the platform drops the
+        // trailing dot from the file's name).
+        { L"loader", std::wstring( L"loader-" ) + id + L"." },
+    };
+    for( const Case& c : cases )
+    {
+        SCOPED_TRACE( std::string( c.mName.begin(), c.mName.end() ) );
+        mHost.Shutdown();
+        Prepare( "/blob/loader" );
+        UseLoaderPath( c.mName );
+        filetest::WriteBytes( mLoaderPath, { 1 } );
+        // Open without sharing: the old file can be neither deleted nor replaced.
+        UniqueFileHandle inUse( CreateFileW( mLoaderPath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                             FILE_ATTRIBUTE_NORMAL, nullptr ) );
+        ASSERT_TRUE( inUse.IsValid() );
+        mHost.DownloadLoader();
+        ASSERT_TRUE( WaitUntil( [this] { return mHost.CheckDownload(); } ) );
+        const std::wstring copy = mRoot + L"\\" + c.mCopy;
+        EXPECT_EQ( std::wstring( mHost.mLoaderPath.Str() ), copy );
+        EXPECT_EQ( mHost.mTempLoaderFile, 1 );
+        EXPECT_EQ( filetest::ReadBytes( copy ), mLoader );
+        mHost.Shutdown();
+        EXPECT_FALSE( filetest::Exists( copy ) );
+    }
+}
+
+TEST_F( LoaderDownloadTest, ShutdownAtAnyPointOfADownloadEndsSoonAndLeavesNoThread )
+{
+    struct Case
+    {
+        const char* mName;
+        const char* mOptions;           // of the configured host
+        std::function<bool()> mReached; // the moment of the shutdown
+    };
+    const Case cases[] = {
+        { "during the transfer", "stall=100000", [this] { return mHost.mLoaderProgress > 0.0f; } },
+        { "during a stall", "stall=0", [this] { return !mServer.Requests().empty(); } },
+        { "right after a mirror switch", "stall=0",
+          [this]
+          {
+              mHost.CheckDownload();
+              return mHost.mMirrorIndex == 1;
+          } },
+        // The service pauses a second after an error answer before it asks again.
+        { "during the pause between retries", "status=500",
+          [this] { return !mServer.Requests().empty() && mHost.mLoaderProgress == 0.0f; } },
+    };
+    ULONGLONG longest = 0;
+    for( const Case& c : cases )
+    {
+        SCOPED_TRACE( c.mName );
+        ASSERT_TRUE( mServer.Reset() );
+        ASSERT_TRUE( mServer.SetAddressOptions( "127.0.0.1", c.mOptions ) );
+        ASSERT_TRUE( mServer.SetAddressOptions( "127.0.0.2", "stall=0" ) );
+        const int threadsBefore = CountThreads();
+        Prepare( "/blob/loader" );
+        ASSERT_EQ( mHost.AttachWindow( mWindow ), 0 );
+        ASSERT_TRUE( WaitUntil( c.mReached ) );
+        const ULONGLONG start = GetTickCount64();
+        mHost.Shutdown();
+        const ULONGLONG took = GetTickCount64() - start;
+        longest = std::max( longest, took );
+        // The service's bound: up to a second for the transfer to notice the
+        // stop, then at most the one-second pause. Generous for loaded machines.
+        EXPECT_LE( took, 6000u );
+        EXPECT_EQ( mHost.mDownloadThread, nullptr );
+        EXPECT_TRUE( WaitUntil( [threadsBefore] { return CountThreads() <= threadsBefore; } ) )
+            << CountThreads() << " threads, " << threadsBefore << " before";
+        mHost.mInstance = GetModuleHandleW( nullptr );
+    }
+    RecordProperty( "LongestShutdownMs", static_cast<int>( longest ) );
+    std::printf( "longest shutdown: %llu ms\n", longest );
+}
+
+} // namespace
