@@ -78,6 +78,13 @@ void PaintLoadingScreen( LoaderHost& host, u32 elapsed )
 }
 } // namespace
 
+String FormatPercentage( float progress )
+{
+    // The product is taken in single precision, as the worker publishes it.
+    const float percent = progress * 100.0f;
+    return StringFormatter::FormatString( L"%3.0f%%", static_cast<double>( percent ) );
+}
+
 void DrawLoadingScreen( LoaderHost& host, HDC dc, s32 width, s32 height, u32 elapsed )
 {
     Gdiplus::Graphics graphics( dc );
@@ -111,7 +118,7 @@ void DrawLoadingScreen( LoaderHost& host, HDC dc, s32 width, s32 height, u32 ela
     const float progress = WebService::ReadProgress( &host.mLoaderProgress );
     if( host.mSmallFont != _null )
     {
-        const String percentage = StringFormatter::FormatString( L"%3.0f%%", static_cast<double>( progress * 100.0f ) );
+        const String percentage = FormatPercentage( progress );
         const Gdiplus::RectF around( static_cast<Gdiplus::REAL>( x ), static_cast<Gdiplus::REAL>( y ),
                                      static_cast<Gdiplus::REAL>( w ), static_cast<Gdiplus::REAL>( h ) );
         graphics.DrawString( percentage.Str(), -1, host.mSmallFont, around, &format, &white );

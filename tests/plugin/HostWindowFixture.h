@@ -65,8 +65,8 @@ protected:
         windowClass.lpfnWndProc = &DefWindowProcW;
         windowClass.lpszClassName = L"HostWindowFixtureFrame";
         RegisterClassW( &windowClass );
-        mFrame = CreateWindowExW( 0, L"HostWindowFixtureFrame", L"frame", WS_OVERLAPPEDWINDOW, 0, 0, 800,
-                                  600, nullptr, nullptr, GetModuleHandleW( nullptr ), nullptr );
+        mFrame = CreateWindowExW( 0, L"HostWindowFixtureFrame", L"frame", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600, nullptr,
+                                  nullptr, GetModuleHandleW( nullptr ), nullptr );
         ASSERT_NE( mFrame, nullptr );
         mWindow = CreateWindowExW( 0, L"HostWindowFixtureControl", L"control", WS_CHILD | WS_VISIBLE, 0, 0, 640, 480,
                                    mFrame, nullptr, GetModuleHandleW( nullptr ), nullptr );
