@@ -301,11 +301,11 @@ std::wstring Describe( const ValueNode& node )
 {
     std::wstring text = std::wstring( node.mName.Str() ) + L":" + std::to_wstring( node.mType ) + L"=";
     text += node.mType == ValueNode::kText ? TextOf( node ) : std::to_wstring( node.mValue.mRaw );
-    if( node.mAuxNode2 != nullptr )
+    if( node.mAuxNode2 != _null )
         text += L" #" + Describe( *node.mAuxNode2 );
     text += L" (";
     for( u32 i = 0; i < node.mChildren.GetLength(); ++i )
-        text += Child( node, i ) != nullptr ? Describe( *Child( node, i ) ) + L" " : L"null ";
+        text += Child( node, i ) != _null ? Describe( *Child( node, i ) ) + L" " : L"null ";
     return text + L")";
 }
 

@@ -82,10 +82,10 @@ TEST( PageFileTest, KeepsEveryScriptBlockAsItStands )
 // The page's browser and document as a control walks to the page's script.
 TEST( PageBrowserTest, ServicesLeadFromTheSiteToThePageScript )
 {
-    ASSERT_EQ( S_OK, OleInitialize( nullptr ) );
+    ASSERT_EQ( S_OK, OleInitialize( _null ) );
     {
         ComPtr<PageScript> script;
-        script.Attach( new PageScript( nullptr, L"test" ) );
+        script.Attach( new PageScript( _null, L"test" ) );
         std::wstring error;
         ASSERT_TRUE( script->Start( { L"function twice( x ) { return x * 2; }" }, error ) )
             << std::string( error.begin(), error.end() );
@@ -94,9 +94,9 @@ TEST( PageBrowserTest, ServicesLeadFromTheSiteToThePageScript )
         ComPtr<PageBrowser> browser;
         browser.Attach( new PageBrowser( document.Get() ) );
         ComPtr<PageFrame> frame;
-        frame.Attach( new PageFrame( nullptr ) );
+        frame.Attach( new PageFrame( _null ) );
         ComPtr<PageSite> site;
-        site.Attach( new PageSite( nullptr, RECT{ 0, 0, 10, 10 }, L"http://127.0.0.1/page.html", frame.Get() ) );
+        site.Attach( new PageSite( _null, RECT{ 0, 0, 10, 10 }, L"http://127.0.0.1/page.html", frame.Get() ) );
         site->SetBrowser( browser.Get() );
 
         ComPtr<IServiceProvider> top;
@@ -117,14 +117,14 @@ TEST( PageBrowserTest, ServicesLeadFromTheSiteToThePageScript )
 
         void* service = reinterpret_cast<void*>( 1 );
         EXPECT_EQ( E_NOINTERFACE, site->QueryService( IID_IUnknown, IID_IUnknown, &service ) );
-        EXPECT_EQ( nullptr, service );
+        EXPECT_EQ( _null, service );
 
         pageScript.Reset();
         html.Reset();
         documentDispatch.Reset();
         app.Reset();
         top.Reset();
-        site->SetBrowser( nullptr );
+        site->SetBrowser( _null );
         script->Stop();
         // The browser holds its document, the document its script.
         EXPECT_EQ( 1u, browser->GetReferenceCount() );
@@ -139,10 +139,10 @@ TEST( PageBrowserTest, ServicesLeadFromTheSiteToThePageScript )
 
 TEST( PageScriptTest, ScriptThatDoesNotParseIsRefused )
 {
-    ASSERT_EQ( S_OK, OleInitialize( nullptr ) );
+    ASSERT_EQ( S_OK, OleInitialize( _null ) );
     {
         ComPtr<PageScript> script;
-        script.Attach( new PageScript( nullptr, L"test" ) );
+        script.Attach( new PageScript( _null, L"test" ) );
         std::wstring error;
         EXPECT_FALSE( script->Start( { L"function ( {" }, error ) );
         EXPECT_FALSE( error.empty() );

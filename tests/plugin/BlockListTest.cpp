@@ -199,7 +199,7 @@ TEST_F( BlockListTest, BlockedGameIsDeletedUnloadedDeafAndTheTimerRunsAgain )
     EXPECT_EQ( GetModuleHandleW( mPath.c_str() ), _null );
     wchar_t marker[64];
     swprintf( marker, 64, L"[ZentuLoader-%x]", static_cast<unsigned>( reinterpret_cast<UINT_PTR>( module ) ) );
-    EXPECT_EQ( GetEnvironmentVariableW( marker, nullptr, 0 ), 1u ) << "the marker is left empty";
+    EXPECT_EQ( GetEnvironmentVariableW( marker, _null, 0 ), 1u ) << "the marker is left empty";
 
     ForgetCalls();
     EXPECT_EQ( mHost.ForwardMessage( key ), 0 );

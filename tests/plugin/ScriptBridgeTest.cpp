@@ -514,8 +514,8 @@ class PageScriptBridgeTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_EQ( S_OK, OleInitialize( nullptr ) );
-        mScript.Attach( new PageScript( nullptr, L"bridge" ) );
+        ASSERT_EQ( S_OK, OleInitialize( _null ) );
+        mScript.Attach( new PageScript( _null, L"bridge" ) );
         std::wstring error;
         ASSERT_TRUE( mScript->Start( { L"function combine( a, b, c ) { return a + '|' + b + '|' + c; }"
                                        L"function yes() { return true; }"
@@ -527,14 +527,14 @@ protected:
                                      error ) );
         mDocument.Attach( new PageDocument( mScript.Get() ) );
         mBrowser.Attach( new PageBrowser( mDocument.Get() ) );
-        mFrame.Attach( new PageFrame( nullptr ) );
-        mSite.Attach( new PageSite( nullptr, RECT{ 0, 0, 10, 10 }, L"http://127.0.0.1/page.html", mFrame.Get() ) );
+        mFrame.Attach( new PageFrame( _null ) );
+        mSite.Attach( new PageSite( _null, RECT{ 0, 0, 10, 10 }, L"http://127.0.0.1/page.html", mFrame.Get() ) );
         mSite->SetBrowser( mBrowser.Get() );
     }
 
     void TearDown() override
     {
-        mSite->SetBrowser( nullptr );
+        mSite->SetBrowser( _null );
         mScript->Stop();
         EXPECT_EQ( 1u, mSite->GetReferenceCount() );
         EXPECT_EQ( 1u, mBrowser->GetReferenceCount() );
@@ -589,6 +589,6 @@ TEST_F( PageScriptBridgeTest, PageFunctionsAnswerThroughTheSite )
         EXPECT_EQ( Describe( result ), c.expected ) << c.function;
     }
     // Without a block the function runs and its answer is dropped.
-    CallPageScript( mSite.Get(), L"answer", nullptr );
+    CallPageScript( mSite.Get(), L"answer", _null );
 }
 } // namespace
