@@ -3,6 +3,7 @@
 #include "LoaderHost.h"
 
 #include "LauncherCommandLine.h"
+#include "LoaderMarker.h"
 #include "LoaderSettings.h"
 #include "PageParameters.h"
 
@@ -35,14 +36,6 @@ const wchar_t kDigestRefusal[] = L"Invalid loader, contact ";
 HMODULE LauncherStarted()
 {
     return reinterpret_cast<HMODULE>( ~static_cast<UINT_PTR>( 0 ) );
-}
-
-// The process-wide variable that tells other controls who holds a library:
-// named from the low 32 bits of its module handle.
-String MarkerName( HMODULE module )
-{
-    return StringFormatter::FormatString( L"[ZentuLoader-%lx]",
-                                          static_cast<u32>( reinterpret_cast<UINT_PTR>( module ) ) );
 }
 
 template <typename Function>
@@ -128,7 +121,7 @@ s32 LoaderHost::StartLoader( u32 createArg )
     // Another control of this process holds the same library: this load is
     // given back (one release, as the module's owner does when it goes out of
     // scope), leaving that control's load and marker as they are.
-    String marker = MarkerName( module.Get() );
+    String marker = GetLoaderMarkerName( module.Get() );
     String holder;
     if( GetEnvironment( marker, holder ) )
         return 0;
@@ -197,7 +190,7 @@ void LoaderHost::UnloadLoader()
     mRenderFunc = _null;
     mMessageFunc = _null;
     mProgressFunc = _null;
-    SetEnvironment( MarkerName( module ), L"" );
+    SetEnvironment( GetLoaderMarkerName( module ), L"" );
     CloseModule( &module );
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "LoaderMarker.h"
 #include "LoaderSettings.h"
 #include "LoaderStartFixture.h"
 #include "TestRootTrust.h"
@@ -382,6 +383,29 @@ TEST_F( LoaderStartTest, HandOverStopsAtTheFirstEmptyName )
     EXPECT_EQ( Calls(), expected );
 }
 
+// What the tick relies on from the sample loader: it runs from its third
+// update on and records each update and render.
+TEST_F( LoaderStartTest, SampleLoaderRunsFromItsThirdUpdate )
+{
+    const std::wstring path = UseLoader( "sample_loader.dll" );
+    ScopedAcceptedDigests digests( { DigestOf( path ) } );
+    ASSERT_EQ( mHost.StartLoader( 1 ), 1 );
+    ForgetCalls();
+    std::vector<s32> answers;
+    for( u32 elapsed : { 5u, 100u, 0x10u } )
+        answers.push_back( mHost.mUpdateFunc( mWindow, elapsed ) );
+    EXPECT_EQ( answers, std::vector<s32>( { 0, 0, 1 } ) );
+    mHost.mRenderFunc( mWindow );
+    const std::string window = WindowText();
+    const std::vector<Call> expected = {
+        { "update", window, "5" },
+        { "update", window, "64" },
+        { "update", window, "10" },
+        { "render", window },
+    };
+    EXPECT_EQ( Calls(), expected );
+}
+
 TEST_F( LoaderStartTest, InputReachesOnlyARunningUnblockedGame )
 {
     const std::wstring path = UseLoader( "sample_loader.dll" );
@@ -422,4 +446,25 @@ TEST_F( LoaderStartTest, InputReachesOnlyARunningUnblockedGame )
     EXPECT_TRUE( Calls().empty() );
 }
 
+} // namespace
+
+namespace
+{
+TEST( LoaderMarker, NamedFromTheLowThirtyTwoBitsOfTheModuleHandle )
+{
+    struct Case
+    {
+        unsigned long long mModule;
+        const wchar_t* mName;
+    };
+    const Case cases[] = {
+        { 0x7FF812340000ull, L"[ZentuLoader-12340000]" }, { 0x180000000ull, L"[ZentuLoader-80000000]" },
+        { 0x10000ull, L"[ZentuLoader-10000]" },           { 0xFFFFFFFFFFFFFFFFull, L"[ZentuLoader-ffffffff]" },
+        { 0x100000000ull, L"[ZentuLoader-0]" },
+    };
+    for( const Case& c : cases )
+    {
+        EXPECT_EQ( std::wstring( GetLoaderMarkerName( reinterpret_cast<HMODULE>( c.mModule ) ).Str() ), c.mName );
+    }
+}
 } // namespace
