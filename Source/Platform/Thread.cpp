@@ -13,6 +13,9 @@ DWORD WINAPI WorkerEntry( void* argument )
     return Thread::ThreadProc( static_cast<Thread*>( argument ) );
 }
 
+// Queued to a worker only to end its alertable sleep.
+void CALLBACK EndSleep( ULONG_PTR ) {}
+
 // Holds a Thread's queue lock (when it uses one) for the life of the object.
 class QueueLock
 {
@@ -171,6 +174,10 @@ void Thread::Stop()
             mTasks.Clear();
         }
     }
+    // The worker's sleeps are alertable: a queued call ends the one it is in
+    // (between cycles, or a task's pause between attempts), so that the stop
+    // is seen now instead of after up to a second of idle polling.
+    QueueUserAPC( &EndSleep, mHandle, 0 );
     // The thread's own end counts too, so that a worker ended in any other
     // way cannot leave the caller waiting.
     HANDLE ends[2] = { mStopEvent, mHandle };
