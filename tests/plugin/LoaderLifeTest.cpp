@@ -1,0 +1,166 @@
+// The host's life from attach to shutdown with a real sample loader fetched
+// from the loopback server, driven as the control's timer drives it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "../Common/WaitUntil.h"
+#include "../fixtures/HttpTestServer.h"
+#include "Common/MD5.h"
+#include "FixtureFiles.h"
+#include "HostWindowFixture.h"
+#include "LoaderHost.h"
+#include "LoaderHostSeam.h"
+#include "Platform/FileSystem.h"
+
+namespace
+{
+
+using plugintest::CountThreads;
+using plugintest::HostWindowFixture;
+using plugintest::TakeTickTimer;
+
+std::wstring DigestText( const MD5Digest& digest )
+{
+    return MD5::ToString( digest ).Str();
+}
+
+// One block-list record: the digest, the message's length and its UTF-16 units.
+std::vector<unsigned char> BlockRecord( const MD5Digest& digest, const std::wstring& message )
+{
+    std::vector<unsigned char> bytes( sizeof( digest ) + 4 + message.size() * 2 );
+    std::memcpy( bytes.data(), &digest, sizeof( digest ) );
+    const u32 length = static_cast<u32>( message.size() );
+    std::memcpy( bytes.data() + sizeof( digest ), &length, 4 );
+    for( size_t i = 0; i < message.size(); ++i )
+    {
+        bytes[sizeof( digest ) + 4 + i * 2] = static_cast<unsigned char>( message[i] & 0xFF );
+        bytes[sizeof( digest ) + 5 + i * 2] = static_cast<unsigned char>( message[i] >> 8 );
+    }
+    return bytes;
+}
+
+class LoaderLifeTest : public HostWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        HostWindowFixture::SetUp();
+        ASSERT_TRUE( mServer.IsRunning() ) << "the loopback test server did not start";
+        ASSERT_TRUE( mServer.Reset() );
+        mBlockListUrl = mServer.Url( "/status/404" );
+        mBlockList.emplace( mBlockListUrl.c_str() );
+        SetEnvironmentVariableW( L"ZENTU_SAMPLE_LOADER_LOG", ( mRoot + L"\\calls.log" ).c_str() );
+    }
+
+    void TearDown() override
+    {
+        HostWindowFixture::TearDown();
+        SetEnvironmentVariableW( L"ZENTU_SAMPLE_LOADER_LOG", nullptr );
+    }
+
+    // Serves the named sample loader and prepares the host to fetch it.
+    MD5Digest ServeLoader( const std::string& fixture )
+    {
+        const std::vector<unsigned char> bytes = filetest::ReadBytes( fixtures::BuildPath( fixture ) );
+        EXPECT_FALSE( bytes.empty() ) << fixture;
+        EXPECT_TRUE( mServer.Put( "loader", bytes ) );
+        const MD5Digest digest = MD5::Compute( bytes.data(), static_cast<u32>( bytes.size() ) );
+        UseLoaderPath();
+        mHost.SetLoader( mServer.Url( "/blob/loader" ).c_str(), DigestText( digest ).c_str(), 0 );
+        return digest;
+    }
+
+    // One timer tick as the control's window procedure runs it.
+    void TimerTick()
+    {
+        if( mHost.mLoaderModule == nullptr && mHost.CheckDownload() )
+            mHost.StartLoader( 1 );
+        mHost.Tick();
+    }
+
+    bool TickUntil( const std::function<bool()>& state )
+    {
+        return WaitUntil(
+            [&]
+            {
+                TimerTick();
+                return state();
+            } );
+    }
+
+    HttpTestServer& mServer = HttpTestServer::Get();
+    std::wstring mBlockListUrl;
+    std::optional<ScopedBlockListUrl> mBlockList;
+    ScopedSupportAddress mSupport{ L"help@test.example" };
+};
+
+TEST_F( LoaderLifeTest, DownloadedLoaderStartsRunsAndShutsDownLeavingNothing )
+{
+    const int threadsBefore = CountThreads();
+    const MD5Digest digest = ServeLoader( "sample_loader.dll" );
+    ScopedAcceptedDigests accepted( { digest } );
+    ASSERT_EQ( mHost.AttachWindow( mWindow ), 0 );
+    ASSERT_TRUE( TickUntil( [this] { return mHost.mGameRunning == 1; } ) );
+    EXPECT_NE( mHost.mLoaderModule, nullptr );
+    EXPECT_FALSE( TakeTickTimer( mWindow ) );
+    EXPECT_NE( GetModuleHandleW( mLoaderPath.c_str() ), nullptr );
+
+    mHost.Shutdown();
+    EXPECT_EQ( GetModuleHandleW( mLoaderPath.c_str() ), nullptr );
+    EXPECT_EQ( mHost.mLoaderModule, nullptr );
+    EXPECT_TRUE( WaitUntil( [threadsBefore] { return CountThreads() <= threadsBefore; } ) )
+        << CountThreads() << " threads, " << threadsBefore << " before";
+}
+
+TEST_F( LoaderLifeTest, RefusedCreateKeepsTheLibraryUntilShutdown )
+{
+    const MD5Digest digest = ServeLoader( "sample_loader_refuse.dll" );
+    ScopedAcceptedDigests accepted( { digest } );
+    ASSERT_EQ( mHost.AttachWindow( mWindow ), 0 );
+    ASSERT_TRUE( TickUntil( [this] { return mHost.mLoaderModule != nullptr; } ) );
+    EXPECT_EQ( mHost.mGameRunning, 0 );
+    mHost.Shutdown();
+    EXPECT_EQ( GetModuleHandleW( mLoaderPath.c_str() ), nullptr );
+}
+
+TEST_F( LoaderLifeTest, LoaderRefusedForItsDigestIsFinalAndItsMessageShows )
+{
+    ServeLoader( "sample_loader.dll" );
+    // Accepted is only a digest that no file has.
+    ScopedAcceptedDigests accepted( { MD5Digest() } );
+    ASSERT_EQ( mHost.AttachWindow( mWindow ), 0 );
+    ASSERT_TRUE( TickUntil( [this] { return mHost.mLoaderProgress == 1.0f && mHost.mMessage.Length() != 0; } ) );
+    EXPECT_EQ( mHost.mLoaderModule, nullptr );
+    EXPECT_NE( std::wstring( mHost.mMessage.Str() ).find( L"help@test.example" ), std::wstring::npos );
+    // The file is not offered again: no more checks, no more saves.
+    ASSERT_TRUE( DeleteFileW( mLoaderPath.c_str() ) );
+    for( int tick = 0; tick < 3; ++tick )
+        EXPECT_FALSE( mHost.CheckDownload() );
+    EXPECT_FALSE( filetest::Exists( mLoaderPath ) );
+}
+
+TEST_F( LoaderLifeTest, BlockListStopsTheRunningGameAndTheScreenComesBack )
+{
+    const MD5Digest digest = ServeLoader( "sample_loader.dll" );
+    ScopedAcceptedDigests accepted( { digest } );
+    ASSERT_TRUE( mServer.Put( "blocklist", BlockRecord( digest, L"This build is blocked" ) ) );
+    mBlockListUrl = mServer.Url( "/blob/blocklist" );
+    mBlockList.emplace( mBlockListUrl.c_str() );
+    ASSERT_EQ( mHost.AttachWindow( mWindow ), 0 );
+    ASSERT_TRUE( TickUntil( [this] { return mHost.mBlocked == 1; } ) );
+    EXPECT_EQ( mHost.mLoaderModule, nullptr );
+    EXPECT_EQ( std::wstring( mHost.mMessage.Str() ), L"This build is blocked" );
+    EXPECT_TRUE( TakeTickTimer( mWindow ) );
+    // Every tick paints the loading screen again.
+    const u32 frameTime = mHost.mFrameTime;
+    mHost.mLastTick -= 20;
+    mHost.Tick();
+    EXPECT_NE( mHost.mFrameTime, frameTime );
+}
+
+} // namespace
