@@ -90,18 +90,26 @@ TEST( BuildLauncherCommandLine, PartsAndWindowNumber )
 {
     struct Case
     {
+        const wchar_t* mGameFile;
         UINT_PTR mWindow;
         const wchar_t* mExeParam;
         std::vector<std::wstring> mArguments;
     };
     const Case cases[] = {
-        { 0x10010, L"", { L"C:\\a b\\l.exe", L"C:\\g h\\x.exe", L"65552" } },
-        { 0x0000123480000001ull, L"p q", { L"C:\\a b\\l.exe", L"C:\\g h\\x.exe", L"-2147483647", L"p q" } },
-        { 0xFFFFFFFFull, L"\"", { L"C:\\a b\\l.exe", L"C:\\g h\\x.exe", L"-1", L"\"" } },
+        { L"C:\\g h\\x.exe", 0x10010, L"", { L"C:\\a b\\l.exe", L"C:\\g h\\x.exe", L"65552" } },
+        { L"C:\\g h\\x.exe",
+          0x0000123480000001ull,
+          L"p q",
+          { L"C:\\a b\\l.exe", L"C:\\g h\\x.exe", L"-2147483647", L"p q" } },
+        { L"C:\\g h\\x.exe", 0xFFFFFFFFull, L"\"", { L"C:\\a b\\l.exe", L"C:\\g h\\x.exe", L"-1", L"\"" } },
+        // a game path as text: quotes, backslashes before quotes, trailing backslashes
+        { L"C:\\a \"b\"\\", 7, L"x", { L"C:\\a b\\l.exe", L"C:\\a \"b\"\\", L"7", L"x" } },
+        { L"C:\\q\\\"\\\\", 7, L"", { L"C:\\a b\\l.exe", L"C:\\q\\\"\\\\", L"7" } },
+        { L"", 7, L"", { L"C:\\a b\\l.exe", L"", L"7" } },
     };
     for( const Case& c : cases )
     {
-        const String line = BuildLauncherCommandLine( L"C:\\a b\\l.exe", L"C:\\g h\\x.exe",
+        const String line = BuildLauncherCommandLine( L"C:\\a b\\l.exe", c.mGameFile,
                                                       reinterpret_cast<HWND>( c.mWindow ), c.mExeParam );
         EXPECT_EQ( Split( line.Str() ), c.mArguments ) << plugintest::Utf8( line.Str() );
     }
