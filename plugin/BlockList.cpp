@@ -18,6 +18,17 @@ namespace
 const wchar_t kDefaultBlockMessage[] = L"Illegle loader, contact ";
 const u32 kTickTimer = 1;
 const u32 kTickMilliseconds = 100;
+
+// Moves the cursor past count UTF-16 units when all of them are there;
+// otherwise leaves it where it is.
+bool SkipUnits( MemoryBuffer& buffer, u32 count )
+{
+    const u64 bytes = 2 * static_cast<u64>( count );
+    if( buffer.GetRemaining() < bytes )
+        return false;
+    buffer.mCursor += bytes;
+    return true;
+}
 } // namespace
 
 void LoaderHost::CheckBlockList()
@@ -30,7 +41,13 @@ void LoaderHost::CheckBlockList()
     if( mDownloadBuffer.GetSize() < sizeof( MD5Digest ) )
         return;
 
+    // The list is read to its end and the last record that names the file
+    // decides the message; its text is read once, after the walk, so that a
+    // long list costs one pass of comparisons on the window thread.
     const MD5Digest fileDigest = ComputeFileMD5( mLoaderPath );
+    bool named = false;
+    u32 namedLength = 0;
+    const u8* namedText = _null;
     mDownloadBuffer.mCursor = mDownloadBuffer.mData;
     MD5Digest recordDigest;
     while( mDownloadBuffer.Read( recordDigest ) )
@@ -38,19 +55,27 @@ void LoaderHost::CheckBlockList()
         // A length cut off by the end counts as 0; a text cut off by the end
         // is read as "" and the cursor stays behind the length.
         u32 length = 0;
-        String text;
         mDownloadBuffer.Read( length );
-        if( length > 0 )
-            mDownloadBuffer.ReadString( text, length );
-
+        const u8* text = mDownloadBuffer.mCursor;
+        const bool whole = length > 0 && SkipUnits( mDownloadBuffer, length );
         if( recordDigest == fileDigest )
         {
-            // Every record is read: the last one that names the file decides
-            // the message.
-            mMessage = length > 0 ? text : WithSupportAddress( kDefaultBlockMessage );
-            mBlocked = 1;
-            UnloadLoader();
-            SetWindowTimer( mWindow, kTickTimer, kTickMilliseconds, _null );
+            named = true;
+            namedLength = length;
+            namedText = whole ? text : _null;
         }
     }
+    if( !named )
+        return;
+
+    String text;
+    if( namedText != _null )
+    {
+        mDownloadBuffer.mCursor = const_cast<u8*>( namedText );
+        mDownloadBuffer.ReadString( text, namedLength );
+    }
+    mMessage = namedLength > 0 ? text : WithSupportAddress( kDefaultBlockMessage );
+    mBlocked = 1;
+    UnloadLoader();
+    SetWindowTimer( mWindow, kTickTimer, kTickMilliseconds, _null );
 }

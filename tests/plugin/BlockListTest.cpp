@@ -139,6 +139,10 @@ protected:
 TEST_F( BlockListTest, RecordsNamingTheFileBlockIt )
 {
     const MD5Digest file = mDigest;
+    std::vector<Bytes> many( 100000, Record( file, L"earlier" ) );
+    many.push_back( Record( OtherDigest( 5 ), L"other" ) );
+    many.push_back( Record( file, L"last" ) );
+    many.push_back( Record( OtherDigest( 6 ), L"" ) );
     Check( {
         { "one record, default message", Record( file, L"" ), true, kDefaultMessage },
         { "one record, own message", Record( file, L"hello" ), true, L"hello" },
@@ -148,6 +152,7 @@ TEST_F( BlockListTest, RecordsNamingTheFileBlockIt )
           Join( { Record( file, L"one" ), Record( OtherDigest( 1 ), L"" ), Record( file, L"two" ) } ), true, L"two" },
         { "a later default wins over a text", Join( { Record( file, L"one" ), Record( file, L"" ) } ), true,
           kDefaultMessage },
+        { "the last of many records naming the file", Join( many ), true, L"last" },
         { "a text is cut at a zero unit", Record( file, std::wstring( L"ab\0c", 4 ) ), true, L"ab" },
         { "an all-zero record does not name a readable file", Record( MD5Digest(), L"" ), false, _null },
     } );
