@@ -1,9 +1,11 @@
 #include "ZentuviaOCXCtrl.h"
 
+#include "ControlMessages.h"
 #include "PageParameters.h"
 #include "Platform/File.h"
 #include "Platform/System.h"
 #include "ZentuviaOCXIds.h"
+#include "ScriptBridge.h"
 #include "ZentuviaOCXPropPage.h"
 #include "framework/COleControlModule.h"
 #include "framework/ComPtr.h"
@@ -30,6 +32,30 @@ String ExchangeText( CPropExchange* pPX, LPCWSTR name )
     PX_String( pPX, name, text );
     return ToString( text );
 }
+// What the window procedure asks of the control, over its host.
+class ControlTarget : public ControlWindowTarget
+{
+public:
+    explicit ControlTarget( ZentuviaOCXCtrl& control ) : mControl( control ) {}
+
+    void ActivateInPlace() override { mControl.OnActivateInPlace( TRUE, _null ); }
+    s32 ForwardMessage( const WindowMessage& message ) override { return mControl.mHost.ForwardMessage( message ); }
+    bool IsLoaderLoaded() override { return mControl.mHost.mLoaderModule != _null; }
+    bool CheckDownload() override { return mControl.mHost.CheckDownload(); }
+    void StartLoader() override { mControl.mHost.StartLoader( 1 ); }
+    void Tick() override { mControl.mHost.Tick(); }
+    void GetPageURL( wchar_t* buffer, u32 size ) override { mControl.GetPageURL( buffer, size ); }
+    void CallPageScript( const wchar_t* name, ScriptCallArgs* args ) override { mControl.CallPageScript( name, args ); }
+    LRESULT CallPreviousWindowProc( HWND window, u32 message, WPARAM wParam, LPARAM lParam ) override
+    {
+        return PassToPreviousWindowProc( window, &ZentuviaOCXCtrl::SubclassWindowProc,
+                                         reinterpret_cast<LONG_PTR>( &mControl ), mControl.mOldWndProc,
+                                         mControl.mOldUserData, message, wParam, lParam );
+    }
+
+private:
+    ZentuviaOCXCtrl& mControl;
+};
 } // namespace
 
 IMPLEMENT_DYNCREATE( ZentuviaOCXCtrl, COleControl )
@@ -79,6 +105,83 @@ ZentuviaOCXCtrl::~ZentuviaOCXCtrl()
         SetWindowLongPtrW( mSubclassedWindow, GWLP_WNDPROC, mOldWndProc );
         SetWindowLongPtrW( mSubclassedWindow, GWLP_USERDATA, mOldUserData );
     }
+}
+
+int ZentuviaOCXCtrl::OnCreate( LPCREATESTRUCT createStruct )
+{
+    if( COleControl::OnCreate( createStruct ) == -1 )
+        return -1;
+
+    // The window the control draws into is the one its paint-background
+    // device context belongs to.
+    HWND window = _null;
+    HDC dc = GetDC( _null, OLEDC_PAINTBKGND );
+    if( dc != _null )
+    {
+        window = WindowFromDC( dc );
+        ReleaseDC( dc );
+    }
+    // Subclassing, attaching and the announcement all need that window.
+    if( window == _null )
+        return 0;
+
+    // Subclassed before the host attaches: attaching calls the page's
+    // "pluginok" by sending the call-script message to this window.
+    mSubclassedWindow = window;
+    SubclassWindow( window, &SubclassWindowProc, reinterpret_cast<LONG_PTR>( this ), mOldWndProc, mOldUserData );
+    if( mHost.AttachWindow( window ) != 0 )
+        mHost.StartLoader( 1 );
+    SendMessageW( GetTopAncestor( window ), WM_PLUGIN_CREATED, 0, 0 );
+    OnActivateInPlace( TRUE, _null );
+    SetFocus( window );
+    return 0;
+}
+
+void ZentuviaOCXCtrl::OnDestroy()
+{
+    COleControl::OnDestroy();
+    mHost.Shutdown();
+}
+
+void ZentuviaOCXCtrl::OnClose( DWORD dwSaveOption )
+{
+    COleControl::OnClose( dwSaveOption );
+    mHost.Shutdown();
+}
+
+BOOL ZentuviaOCXCtrl::PreTranslateMessage( MSG* pMsg )
+{
+    if( pMsg != _null && IsBackspaceOrTab( pMsg->message, pMsg->wParam ) )
+    {
+        WindowMessage message = { pMsg->message, pMsg->wParam, pMsg->lParam };
+        if( mHost.ForwardMessage( message ) != 0 )
+            return TRUE;
+    }
+    return COleControl::PreTranslateMessage( pMsg );
+}
+
+LRESULT CALLBACK ZentuviaOCXCtrl::SubclassWindowProc( HWND window, UINT message, WPARAM wParam, LPARAM lParam )
+{
+    auto* control = reinterpret_cast<ZentuviaOCXCtrl*>( GetWindowLongPtrW( window, GWLP_USERDATA ) );
+    if( control == _null )
+        return DefWindowProcW( window, message, wParam, lParam );
+    // A page may let the control go from inside a page function the game
+    // called; the control stays alive until this message is answered.
+    control->ExternalAddRef();
+    ControlTarget target( *control );
+    LRESULT answer = HandleControlMessage( target, window, message, wParam, lParam );
+    control->ExternalRelease();
+    return answer;
+}
+
+void ZentuviaOCXCtrl::GetPageURL( wchar_t* buffer, u32 size )
+{
+    CopyPageURL( GetClientSite(), buffer, size );
+}
+
+void ZentuviaOCXCtrl::CallPageScript( const wchar_t* name, ScriptCallArgs* args )
+{
+    ::CallPageScript( GetClientSite(), name, args );
 }
 
 void ZentuviaOCXCtrl::DoPropExchange( CPropExchange* pPX )

@@ -7,6 +7,8 @@
 
 #include "LoaderHost.h"
 
+struct ScriptCallArgs;
+
 // The ActiveX control a page embeds. It owns the plug-in's LoaderHost by
 // value: at construction it presets the host's status text to the message
 // that another game already runs (in the user interface language), and at
@@ -48,6 +50,33 @@ public:
     virtual UINT GetUserTypeNameID() override;
     virtual DWORD GetMiscStatus() override;
     STDMETHOD( GetClassID )( CLSID* clsid ) override;
+    // Backspace and Tab key messages go to the running game first; the
+    // container's TranslateAccelerator brings them here.
+    virtual BOOL PreTranslateMessage( MSG* pMsg ) override;
+    // The framework's close, then the host's shutdown.
+    virtual void OnClose( DWORD dwSaveOption ) override;
+
+    // WM_CREATE: subclasses the window the control draws into, attaches the
+    // host (which calls the page's "pluginok" through this window), starts a
+    // loader that is ready at once, tells the top-level window
+    // (WM_PLUGIN_CREATED) and takes the focus. -1 when the framework's own
+    // creation fails; nothing is done then.
+    afx_msg int OnCreate( LPCREATESTRUCT createStruct );
+    // WM_DESTROY: the framework's handling, then the host's shutdown. The
+    // window stays subclassed; the host is reset.
+    afx_msg void OnDestroy();
+
+    // The window procedure of mSubclassedWindow; it finds its control in the
+    // window's user data (DefWindowProcW without one). Re-entrant: the host,
+    // the top-level window and the game may send to the window while a
+    // message is handled.
+    static LRESULT CALLBACK SubclassWindowProc( HWND window, UINT message, WPARAM wParam, LPARAM lParam );
+    // The page URL into buffer: at most size - 1 characters and a zero; the
+    // buffer is left as it was without a site, moniker or name.
+    void GetPageURL( wchar_t* buffer, u32 size );
+    // Calls the named function of the page's script with the block's
+    // arguments and stores its result (ScriptBridge.h); silent on every failure.
+    void CallPageScript( const wchar_t* name, ScriptCallArgs* args );
 
     // The plug-in's central object; window thread only.
     LoaderHost mHost;

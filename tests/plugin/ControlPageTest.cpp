@@ -1,0 +1,333 @@
+// The real control in a page of the page host, in this process: its class is
+// this program's own factory, so that the build's settings can be replaced
+// for a test and the host looked into. The page's script runs in the JScript
+// engine; what it logs is what the tests read. The sample paddle game is the
+// loader.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ControlMessages.h"
+#include "InstallFixture.h"
+#include "../fixtures/HttpTestServer.h"
+#include "LoaderHostSeam.h"
+#include "PageHost.h"
+#include "Platform/FileSystem.h"
+#include "Platform/UniqueHandle.h"
+#include "ZentuviaOCXCtrl.h"
+
+namespace
+{
+constexpr DWORD kBoundMs = 30000;
+constexpr const wchar_t* kPageURL = L"http://127.0.0.1/games/paddle.html";
+
+// The page script every test page carries: the functions the control and the
+// game call, each logging what it received.
+constexpr const wchar_t* kGameScript =
+    L"function pluginok() { pagehost.log( 'pluginok' ); }"
+    L"function gameStarted( title, columns, rows ) {"
+    L"  pagehost.log( 'game started: ' + title + ' ' + columns + ' ' + rows ); return 'hello game'; }"
+    L"function gameEcho( greeting, url ) { pagehost.log( 'echo: ' + greeting + ' on ' + url ); }"
+    L"function gameEvent( what, score, lives ) { pagehost.log( 'event: ' + what + ' ' + score + ' ' + lives ); }";
+
+typedef std::vector<unsigned char> Bytes;
+
+std::wstring GameLibrary()
+{
+    const std::string folder = TEST_BINARY_DIR;
+    return L"Z:" + std::wstring( folder.begin(), folder.end() ) + L"/tests/fixtures/paddle_game.dll";
+}
+
+Bytes ReadGame()
+{
+    std::wstring path = GameLibrary();
+    UniqueFileHandle file( CreateFileW( path.c_str(), GENERIC_READ, FILE_SHARE_READ, _null, OPEN_EXISTING, 0, _null ) );
+    Bytes bytes;
+    unsigned char buffer[65536];
+    DWORD read = 0;
+    while( file && ReadFile( file.Get(), buffer, sizeof buffer, &read, _null ) && read > 0 )
+        bytes.insert( bytes.end(), buffer, buffer + read );
+    return bytes;
+}
+
+// A block-list record: the digest's 16 raw bytes, the message's length in
+// UTF-16 units, the message.
+Bytes BlockRecord( const MD5Digest& digest, const std::wstring& message )
+{
+    const unsigned char* raw = reinterpret_cast<const unsigned char*>( &digest );
+    Bytes bytes( raw, raw + sizeof digest );
+    u32 length = static_cast<u32>( message.size() );
+    for( int shift = 0; shift < 32; shift += 8 )
+        bytes.push_back( static_cast<unsigned char>( length >> shift ) );
+    for( wchar_t unit : message )
+    {
+        bytes.push_back( static_cast<unsigned char>( unit ) );
+        bytes.push_back( static_cast<unsigned char>( unit >> 8 ) );
+    }
+    return bytes;
+}
+
+class ControlPageTest : public plugintest::InstallFixture
+{
+protected:
+    void SetUp() override
+    {
+        plugintest::InstallFixture::SetUp();
+        sFreeSpace = { { L"c:", 600 * plugintest::kMB } };
+        ASSERT_EQ( S_OK, OleInitialize( _null ) );
+        ASSERT_EQ( S_OK, CoRegisterClassObject( ZentuviaOCXCtrl::factory.m_clsid,
+                                                static_cast<IClassFactory*>( &ZentuviaOCXCtrl::factory ),
+                                                CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &mClassRegistration ) );
+        MD5Digest game = ComputeFileMD5( StringPtr( GameLibrary().c_str() ) );
+        ASSERT_FALSE( game == MD5Digest() ) << "the sample game is built";
+        mGameDigest = game;
+        mGameMD5 = MD5::ToString( game ).Str();
+        ASSERT_TRUE( mServer.IsRunning() );
+        ASSERT_TRUE( mServer.Reset() );
+        ASSERT_TRUE( mServer.Put( "bl", {} ) );
+        mDigests.emplace( std::vector<MD5Digest>{ game } );
+    }
+
+    void TearDown() override
+    {
+        for( auto& host : mHosts )
+        {
+            std::wstring report;
+            EXPECT_TRUE( host->Close( report ) ) << std::string( report.begin(), report.end() );
+        }
+        mHosts.clear();
+        mDigests.reset();
+        if( mClassRegistration != 0 )
+            CoRevokeClassObject( mClassRegistration );
+        OleUninitialize();
+        plugintest::InstallFixture::TearDown();
+    }
+
+    PageHost& Open( std::vector<std::pair<std::wstring, std::wstring>> params,
+                    const std::wstring& script = kGameScript )
+    {
+        PageObject page;
+        page.mName = L"test";
+        page.mClassID = L"{5DDDD3EF-0FF2-4927-8333-3B7A664BAD74}";
+        page.mWidth = 320;
+        page.mHeight = 200;
+        page.mParams = std::move( params );
+        page.mScripts = { script };
+        mHosts.emplace_back( new PageHost );
+        std::wstring error;
+        EXPECT_TRUE( mHosts.back()->Open( page, kPageURL, error ) ) << std::string( error.begin(), error.end() );
+        return *mHosts.back();
+    }
+
+    // The game from a local file, accepted by its digest.
+    std::vector<std::pair<std::wstring, std::wstring>> LocalGame()
+    {
+        return { { L"liburl", L"local://" + GameLibrary() },
+                 { L"libmd5", mGameMD5 },
+                 { L"game", L"PaddleLocal" },
+                 { L"param0", L"title=Paddle" } };
+    }
+
+    static ZentuviaOCXCtrl* Control( PageHost& host )
+    {
+        return static_cast<ZentuviaOCXCtrl*>( static_cast<COleControl*>( host.GetControl() ) );
+    }
+
+    static bool Logged( PageHost& host, const std::wstring& text )
+    {
+        if( host.GetScript() == _null )
+            return false;
+        for( const std::wstring& line : host.GetScript()->GetLogLines() )
+        {
+            if( line.find( text ) != std::wstring::npos )
+                return true;
+        }
+        return false;
+    }
+
+    // Runs the page's messages until the condition holds (true) or the bound
+    // passes (false). A posted quit (the page closed itself) ends it too.
+    bool RunUntil( const std::function<bool()>& condition )
+    {
+        const ULONGLONG end = GetTickCount64() + kBoundMs;
+        while( !condition() )
+        {
+            if( GetTickCount64() > end )
+                return condition();
+            MSG message;
+            int handled = 0;
+            while( handled++ < 50 && PeekMessageW( &message, _null, 0, 0, PM_REMOVE ) )
+            {
+                if( message.message == WM_QUIT )
+                {
+                    mQuit = true;
+                    continue;
+                }
+                bool taken = false;
+                for( auto& host : mHosts )
+                    taken = taken || host->PreTranslate( message );
+                if( taken )
+                    continue;
+                TranslateMessage( &message );
+                DispatchMessageW( &message );
+            }
+            MsgWaitForMultipleObjects( 0, _null, FALSE, 10, QS_ALLINPUT );
+        }
+        return true;
+    }
+
+    DWORD mClassRegistration = 0;
+    HttpTestServer& mServer = HttpTestServer::Get();
+    std::wstring mBlockListUrl = mServer.Url( "/dev/bl" );
+    ScopedBlockListUrl mBlockList{ mBlockListUrl.c_str() };
+    MD5Digest mGameDigest;
+    std::wstring mGameMD5;
+    std::optional<ScopedAcceptedDigests> mDigests;
+    std::vector<std::unique_ptr<PageHost>> mHosts;
+    bool mQuit = false;
+};
+
+std::vector<HWND> sCreatedReceivers;
+
+LRESULT CALLBACK RecordCreated( int code, WPARAM wParam, LPARAM lParam )
+{
+    const CWPSTRUCT* sent = reinterpret_cast<const CWPSTRUCT*>( lParam );
+    if( code == HC_ACTION && sent->message == WM_PLUGIN_CREATED )
+        sCreatedReceivers.push_back( sent->hwnd );
+    return CallNextHookEx( _null, code, wParam, lParam );
+}
+
+TEST_F( ControlPageTest, PluginokRunsWhenTheControlAttaches )
+{
+    sCreatedReceivers.clear();
+    HHOOK hook = SetWindowsHookExW( WH_CALLWNDPROC, &RecordCreated, _null, GetCurrentThreadId() );
+    ASSERT_NE( hook, nullptr );
+    PageHost& host = Open( {} );
+    UnhookWindowsHookEx( hook );
+    EXPECT_EQ( sCreatedReceivers, std::vector<HWND>{ host.GetWindow() } ) << "sent once, to the top-level window";
+    EXPECT_TRUE( Logged( host, L"pluginok" ) ) << "called from inside the control's window creation";
+    ZentuviaOCXCtrl* control = Control( host );
+    EXPECT_EQ( control->mSubclassedWindow, host.GetControlWindow() );
+    EXPECT_EQ( GetWindowLongPtrW( host.GetControlWindow(), GWLP_USERDATA ), reinterpret_cast<LONG_PTR>( control ) );
+}
+
+TEST_F( ControlPageTest, PageThatClosesItselfInsidePluginokGoesCleanly )
+{
+    Open( {}, L"function pluginok() { pagehost.log( 'closing' ); pagehost.close(); }" );
+    ASSERT_TRUE( RunUntil( [&] { return mQuit; } ) ) << "the close arrives from the message loop";
+    // TearDown closes the page and checks that every reference came back.
+}
+
+TEST_F( ControlPageTest, GameTalksToThePageAndTakesInput )
+{
+    PageHost& host = Open( LocalGame() );
+    ASSERT_TRUE( RunUntil( [&] { return Logged( host, L"game started: Paddle 10 5" ); } ) );
+    EXPECT_TRUE( Logged( host, L"echo: hello game on http://127.0.0.1/games/paddle.html" ) )
+        << "the game read the page's answer and the page URL";
+
+    // Input reaches the game, which calls the page from inside the message
+    // the control forwarded to it.
+    HWND window = host.GetControlWindow();
+    PostMessageW( window, WM_KEYDOWN, VK_SPACE, 0 );
+    ASSERT_TRUE( RunUntil( [&] { return Logged( host, L"event: serve 0 3" ); } ) );
+}
+
+TEST_F( ControlPageTest, BackspaceReachesTheGameThroughPreTranslationOnly )
+{
+    PageHost& host = Open( LocalGame() );
+    ASSERT_TRUE( RunUntil( [&] { return Logged( host, L"game started" ); } ) );
+    HWND window = host.GetControlWindow();
+    // Straight to the window procedure, under a page window that is no
+    // full-screen window: the default window procedure only.
+    SendMessageW( window, WM_KEYDOWN, VK_BACK, 0 );
+    EXPECT_FALSE( Logged( host, L"event: pause" ) );
+    // Through the container's pre-translation, as a browser offers keys.
+    MSG message = { window, WM_KEYDOWN, VK_BACK, 0, 0, { 0, 0 } };
+    ASSERT_NE( host.GetFrame()->GetActiveObject(), nullptr ) << "the control is UI-active";
+    EXPECT_TRUE( host.PreTranslate( message ) ) << "the game took it";
+    EXPECT_TRUE( Logged( host, L"event: pause 0 3" ) );
+    MSG other = { window, WM_KEYDOWN, 'A', 0, 0, { 0, 0 } };
+    EXPECT_FALSE( host.PreTranslate( other ) ) << "other keys are the framework's";
+}
+
+TEST_F( ControlPageTest, MouseReachesTheGame )
+{
+    PageHost& host = Open( LocalGame() );
+    ASSERT_TRUE( RunUntil( [&] { return Logged( host, L"game started" ); } ) );
+    EXPECT_EQ( 1, SendMessageW( host.GetControlWindow(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM( 10, 10 ) ) )
+        << "taken by the game";
+    EXPECT_TRUE( Logged( host, L"event: serve 0 3" ) );
+}
+
+TEST_F( ControlPageTest, GameDownloadsThroughTheMirrorAfterAStalledAddress )
+{
+    ASSERT_TRUE( mServer.Put( "game", ReadGame() ) );
+    // The configured host answers and then sends nothing; the mirror serves.
+    ASSERT_TRUE( mServer.SetAddressOptions( "127.0.0.1", "stall=0" ) );
+    PageHost& host = Open( { { L"liburl", mServer.Url( "/pack=lzma/blob/game" ) },
+                             { L"libmd5", mGameMD5 },
+                             { L"game", L"PaddleDownload" },
+                             { L"param0", L"cdnip=127.0.0.2" },
+                             { L"param1", L"title=Paddle" } } );
+    ASSERT_TRUE( RunUntil( [&] { return Logged( host, L"game started: Paddle 10 5" ); } ) );
+
+    std::vector<LoggedRequest> requests;
+    for( const LoggedRequest& request : mServer.Requests() )
+    {
+        if( request.mPath.find( "/blob/game" ) != std::string::npos )
+            requests.push_back( request );
+    }
+    ASSERT_GE( requests.size(), 2u );
+    EXPECT_EQ( requests[0].mAddress, "127.0.0.1" );
+    EXPECT_EQ( requests.back().mAddress, "127.0.0.2" );
+    EXPECT_EQ( requests.back().Header( "Host" ), "127.0.0.1" ) << "every loader request names the configured host";
+    EXPECT_NE( requests.back().mPath.find( "?pv=10004" ), std::string::npos );
+}
+
+TEST_F( ControlPageTest, BlockListNamingTheGameStopsIt )
+{
+    ASSERT_TRUE( mServer.Put( "bl", BlockRecord( mGameDigest, L"This build of the game is withdrawn." ) ) );
+    PageHost& host = Open( LocalGame() );
+    ZentuviaOCXCtrl* control = Control( host );
+    ASSERT_TRUE( RunUntil( [&] { return control->mHost.mBlocked == 1; } ) );
+    EXPECT_EQ( std::wstring( control->mHost.mMessage.Str() ), L"This build of the game is withdrawn." );
+    EXPECT_EQ( control->mHost.mLoaderModule, _null );
+    // Input no longer reaches a game.
+    EXPECT_EQ( 0, SendMessageW( host.GetControlWindow(), WM_LBUTTONDOWN, MK_LBUTTON, 0 ) );
+}
+
+TEST_F( ControlPageTest, WindowProcedureWithoutItsControlAnswersByDefault )
+{
+    PageHost& host = Open( {} );
+    HWND window = host.GetControlWindow();
+    ZentuviaOCXCtrl* control = Control( host );
+    SetWindowLongPtrW( window, GWLP_USERDATA, 0 );
+    // Without the control, a call-script message reaches nobody's page.
+    SendMessageW( window, WM_PLUGIN_CALLSCRIPT, reinterpret_cast<WPARAM>( L"pluginok" ), 0 );
+    SetWindowLongPtrW( window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>( control ) );
+    size_t calls = 0;
+    for( const std::wstring& line : host.GetScript()->GetLogLines() )
+        calls += line == L"pluginok";
+    EXPECT_EQ( calls, 1u );
+    SendMessageW( window, WM_PLUGIN_CALLSCRIPT, reinterpret_cast<WPARAM>( L"pluginok" ), 0 );
+    calls = 0;
+    for( const std::wstring& line : host.GetScript()->GetLogLines() )
+        calls += line == L"pluginok";
+    EXPECT_EQ( calls, 2u );
+}
+
+TEST_F( ControlPageTest, PageURLComesFromTheSite )
+{
+    PageHost& host = Open( {} );
+    wchar_t buffer[64];
+    wmemset( buffer, L'#', 64 );
+    SendMessageW( host.GetControlWindow(), WM_PLUGIN_GETPAGEURL, reinterpret_cast<WPARAM>( buffer ), 11 );
+    EXPECT_STREQ( buffer, L"http://127" ) << "cut at the size less one";
+    EXPECT_EQ( buffer[11], L'#' );
+}
+} // namespace
