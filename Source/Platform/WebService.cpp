@@ -451,11 +451,13 @@ bool WebRequest::Keep( const char* data, u32 n )
     {
         Memory::MemCpy( last->mCursor, data, into );
         last->mCursor += into;
+        mPending += into;
     }
     if( into < n )
     {
         // Every piece but the last is full, so the pieces take held + room
-        // bytes; a new one takes no more than the limit leaves.
+        // bytes (held counted before this write); a new one takes no more
+        // than the limit leaves.
         const u32 rest = n - into;
         const u64 left = limit - held - room;
         u32 size = rest > kSmallestPiece ? rest : kSmallestPiece;
@@ -475,8 +477,8 @@ bool WebRequest::Keep( const char* data, u32 n )
         {
             return false;
         }
+        mPending += rest;
     }
-    mPending += n;
     return true;
 }
 

@@ -586,6 +586,60 @@ TEST_F( WebServiceTest, FinishLineOnlyForHandlesMadeForOneAttempt )
     EXPECT_EQ( refused[1], L"[WS] Web download finish : NA <-> NA (0)" );
 }
 
+// Writes of any size land in order; small ones share pieces, and the pieces
+// never take more than the largest target, even when the last write fills it
+// to the byte.
+TEST( WebRequestTest, WritesShareLargePiecesWithinTheLimit )
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<u32> writes; // sizes, in order
+        u32 largestTarget;
+        size_t mostPieces;
+    };
+    const Case cases[] = {
+        { "10,000 writes of 1 byte", std::vector<u32>( 10000, 1 ), WebService::kLargestTarget, 1 },
+        { "mixed sizes", { 3, 1048576, 7, 300000, 1, 65536 }, WebService::kLargestTarget, 4 },
+        { "1-byte writes up to a small limit", std::vector<u32>( 5000, 1 ), 5000, 1 },
+        { "large writes up to the limit", { 200000, 200000, 100000 }, 500000, 2 },
+    };
+    for( const Case& c : cases )
+    {
+        ScopedLargestTarget largest( c.largestTarget );
+        MemoryBuffer target;
+        WebRequest* request =
+            new WebRequest( L"http://127.0.0.1/", &target, 0, _null, 0, WebService::kOpenEnd, _null, L"" );
+        u32 offered = 0;
+        for( u32 size : c.writes )
+        {
+            std::vector<unsigned char> bytes = HttpTestServer::Pattern( offered, offered + size );
+            ASSERT_EQ( WebRequest::OnWrite( reinterpret_cast<char*>( bytes.data() ), 1, size, request ), size )
+                << c.name;
+            offered += size;
+        }
+        EXPECT_LE( request->mChunks.GetLength(), c.mostPieces ) << c.name;
+        u64 taken = 0;
+        for( u32 i = 0; i < request->mChunks.GetLength(); ++i )
+            taken += request->mChunks[i]->GetSize();
+        // Only the last piece may have room left.
+        EXPECT_LE( taken, static_cast<u64>( offered ) + 256 * 1024 ) << c.name;
+        EXPECT_LE( taken, c.largestTarget ) << c.name;
+
+        // One byte more than the limit leaves is refused.
+        char more = 0;
+        if( offered == c.largestTarget )
+        {
+            EXPECT_EQ( WebRequest::OnWrite( &more, 1, 1, request ), 0u ) << c.name;
+        }
+
+        request->FlushChunks();
+        EXPECT_EQ( request->mSize, offered ) << c.name;
+        EXPECT_EQ( Bytes( target ), HttpTestServer::Pattern( 0, offered ) ) << c.name;
+        request->Release();
+    }
+}
+
 TEST( WebRequestTest, ProgressStaysBelowOneUntilTheEnd )
 {
     struct Case
