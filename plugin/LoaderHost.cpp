@@ -30,6 +30,18 @@ String InstallFolder( StringPtr base, StringPtr gameFileName )
 }
 } // namespace
 
+void LoaderHost::ForgetLoader()
+{
+    mLoaderModule = _null;
+    mCreateFunc = _null;
+    mDeleteFunc = _null;
+    mSetupFunc = _null;
+    mUpdateFunc = _null;
+    mRenderFunc = _null;
+    mMessageFunc = _null;
+    mProgressFunc = _null;
+}
+
 LoaderHost::LoaderHost()
 {
     Reset();
@@ -53,14 +65,7 @@ void LoaderHost::Reset()
     mBlocked = 0;
     mBlockListProgress = 0.0f;
     mFocusState = kNoFocusSent;
-    mLoaderModule = _null;
-    mCreateFunc = _null;
-    mDeleteFunc = _null;
-    mSetupFunc = _null;
-    mUpdateFunc = _null;
-    mRenderFunc = _null;
-    mMessageFunc = _null;
-    mProgressFunc = _null;
+    ForgetLoader();
     mGdiplusToken = 0;
     mLoadingImage = _null;
     mSmallFont = _null;

@@ -200,6 +200,9 @@ public:
     Array<String> mParamValues;
 
 private:
+    // Forgets the loader's module and its functions (releases nothing).
+    void ForgetLoader();
+
     // What has become of the finished loader download: it is unpacked, hashed
     // and saved once; the check answers true from then on without doing it
     // again, until a start refuses the saved file for good.

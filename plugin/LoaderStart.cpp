@@ -182,14 +182,7 @@ void LoaderHost::UnloadLoader()
     if( mDeleteFunc != _null )
         mDeleteFunc( mWindow );
     HMODULE module = mLoaderModule;
-    mLoaderModule = _null;
-    mCreateFunc = _null;
-    mDeleteFunc = _null;
-    mSetupFunc = _null;
-    mUpdateFunc = _null;
-    mRenderFunc = _null;
-    mMessageFunc = _null;
-    mProgressFunc = _null;
+    ForgetLoader();
     SetEnvironment( GetLoaderMarkerName( module ), L"" );
     CloseModule( &module );
 }
