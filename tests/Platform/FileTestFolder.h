@@ -17,8 +17,11 @@ namespace filetest
 inline std::vector<unsigned char> ReadBytes( const std::wstring& path )
 {
     std::vector<unsigned char> bytes;
-    HANDLE handle = CreateFileW( path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, _null, OPEN_EXISTING,
-                                 FILE_ATTRIBUTE_NORMAL, _null );
+    // Sharing delete too: under Wine a file that another process has just
+    // moved into place (MoveFileEx) is still open for deletion for a moment,
+    // and an open that does not share deletion fails with a sharing violation.
+    HANDLE handle = CreateFileW( path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 _null, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, _null );
     if( handle == INVALID_HANDLE_VALUE )
     {
         return bytes;
