@@ -6,6 +6,7 @@
 #include "Common/Compression.h"
 #include "Common/MD5.h"
 #include "Common/MemoryBuffer.h"
+#include "GdiObjectCount.h"
 #include "HostWindowFixture.h"
 #include "LoaderHost.h"
 
@@ -181,6 +182,43 @@ TEST_F( LoaderAttachTest, PageClosingTheControlFromPluginokLeavesNothingMade )
     EXPECT_EQ( mHost.mDownloadThread, nullptr );
     EXPECT_EQ( mHost.mSession, nullptr );
     EXPECT_FALSE( TakeTickTimer( mWindow ) );
+}
+
+TEST_F( LoaderAttachTest, AttachPaintingTicksAndShutdownGiveBackEveryDrawingObject )
+{
+    plugintest::GdiObjectCount count;
+    ASSERT_TRUE( count.IsInstalled() );
+    ASSERT_EQ( mHost.AttachWindow( mWindow ), 0 );
+    // Both texts are drawn: the file was ready but no loader runs.
+    mHost.mLoaderProgress = 1.0f;
+    mHost.mMessage = L"Start failed";
+    for( int tick = 0; tick < 5; ++tick )
+    {
+        mHost.mLastTick -= 50;
+        mHost.Tick();
+    }
+    mHost.Shutdown();
+    // A tick after the shutdown (the timer of a closed control) makes nothing.
+    mHost.Tick();
+
+    using plugintest::GdiCounts;
+    struct Kind
+    {
+        const char* mName;
+        std::atomic<int> GdiCounts::*mCount;
+    };
+    const Kind kinds[] = {
+        { "memory DCs", &GdiCounts::mMemoryDcs }, { "bitmaps", &GdiCounts::mBitmaps },
+        { "window DCs", &GdiCounts::mWindowDcs }, { "graphics", &GdiCounts::mGraphics },
+        { "brushes", &GdiCounts::mBrushes },      { "string formats", &GdiCounts::mStringFormats },
+        { "fonts", &GdiCounts::mFonts },          { "font families", &GdiCounts::mFontFamilies },
+        { "images", &GdiCounts::mImages },        { "GDI+ start-ups", &GdiCounts::mStartups },
+    };
+    for( const Kind& kind : kinds )
+        EXPECT_EQ( ( count.Counts().*kind.mCount ).load(), 0 ) << kind.mName << " left";
+    // Five ticks of a DC, a bitmap, a graphics object, two brushes and a
+    // format each, the start-up, the image and two fonts.
+    EXPECT_GE( count.Counts().mMade.load(), 5 * 6 + 4 );
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "../Common/WaitUntil.h"
 #include "../fixtures/HttpTestServer.h"
 #include "Common/MD5.h"
+#include "GdiObjectCount.h"
 #include "HostWindowFixture.h"
 #include "LoaderHost.h"
 #include "Platform/System.h"
@@ -294,6 +295,7 @@ TEST_F( LoaderDownloadTest, ShutdownAtAnyPointOfADownloadEndsSoonAndLeavesNoThre
         ASSERT_TRUE( mServer.SetAddressOptions( "127.0.0.1", c.mOptions ) );
         ASSERT_TRUE( mServer.SetAddressOptions( "127.0.0.2", "stall=0" ) );
         const int threadsBefore = CountThreads();
+        plugintest::GdiObjectCount drawing;
         Prepare( "/blob/loader" );
         ASSERT_EQ( mHost.AttachWindow( mWindow ), 0 );
         ASSERT_TRUE( WaitUntil( c.mReached ) );
@@ -301,10 +303,12 @@ TEST_F( LoaderDownloadTest, ShutdownAtAnyPointOfADownloadEndsSoonAndLeavesNoThre
         mHost.Shutdown();
         const ULONGLONG took = GetTickCount64() - start;
         longest = std::max( longest, took );
+        std::printf( "shutdown %s: %llu ms\n", c.mName, took );
         // The service's bound: up to a second for the transfer to notice the
         // stop, then at most the one-second pause. Generous for loaded machines.
         EXPECT_LE( took, 6000u );
         EXPECT_EQ( mHost.mDownloadThread, nullptr );
+        EXPECT_TRUE( drawing.AllGivenBack() );
         EXPECT_TRUE( WaitUntil( [threadsBefore] { return CountThreads() <= threadsBefore; } ) )
             << CountThreads() << " threads, " << threadsBefore << " before";
         mHost.mInstance = GetModuleHandleW( nullptr );
