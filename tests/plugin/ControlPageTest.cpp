@@ -13,12 +13,15 @@
 #include <vector>
 
 #include "ControlMessages.h"
+#include "PageParameters.h"
+#include "Platform/System.h"
 #include "InstallFixture.h"
 #include "../fixtures/HttpTestServer.h"
 #include "LoaderHostSeam.h"
 #include "PageHost.h"
 #include "Platform/FileSystem.h"
 #include "Platform/UniqueHandle.h"
+#include "Platform/WebService.h"
 #include "ZentuviaOCXCtrl.h"
 
 namespace
@@ -299,6 +302,72 @@ TEST_F( ControlPageTest, BlockListNamingTheGameStopsIt )
     EXPECT_EQ( control->mHost.mLoaderModule, _null );
     // Input no longer reaches a game.
     EXPECT_EQ( 0, SendMessageW( host.GetControlWindow(), WM_LBUTTONDOWN, MK_LBUTTON, 0 ) );
+}
+
+// Two pages of one game in one process, both downloading into the same
+// install folder. The first to finish saves the file and loads it. When the
+// second finishes, the file is in use and cannot be removed (on Windows the
+// loaded image itself holds it; Wine lets a loaded library's file go, so the
+// test holds it open as the platform would): the second download is saved as
+// a copy named after the thread and loaded from there, a different module,
+// and both games run. The copy is deleted when its page closes.
+TEST_F( ControlPageTest, TwoPagesDownloadingAtOnceRunTwoModules )
+{
+    ASSERT_TRUE( mServer.Put( "game", ReadGame() ) );
+    // The second page's download is sent slowly (seconds where the first
+    // takes a fraction of one): it ends last.
+    PageHost& first = Open( { { L"liburl", mServer.Url( "/pack=lzma/blob/game", "127.0.0.3" ) },
+                              { L"libmd5", mGameMD5 },
+                              { L"game", L"PaddleTwice" } } );
+    PageHost& second = Open( { { L"liburl", mServer.Url( "/rate=40000/pack=lzma/blob/game" ) },
+                               { L"libmd5", mGameMD5 },
+                               { L"game", L"PaddleTwice" } } );
+    ASSERT_TRUE( RunUntil( [&] { return Logged( first, L"game started" ); } ) );
+    LoaderHost& one = Control( first )->mHost;
+    LoaderHost& two = Control( second )->mHost;
+    ASSERT_LT( WebService::ReadProgress( &two.mLoaderProgress ), 1.0f ) << "the second page still downloads";
+    std::wstring original = one.mLoaderPath.Str();
+    UniqueFileHandle inUse( CreateFileW( original.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, _null,
+                                         OPEN_EXISTING, 0, _null ) );
+    ASSERT_TRUE( inUse );
+    ASSERT_FALSE( RemoveFile( StringPtr( original.c_str() ) ) ) << "held";
+
+    ASSERT_TRUE( RunUntil( [&] { return Logged( second, L"game started" ); } ) ) << "the second game runs too";
+    EXPECT_NE( one.mLoaderModule, two.mLoaderModule );
+    EXPECT_EQ( one.mTempLoaderFile, 0 );
+    EXPECT_EQ( two.mTempLoaderFile, 1 );
+    std::wstring copy = two.mLoaderPath.Str();
+    wchar_t suffix[32];
+    swprintf( suffix, 32, L"-%.8x.lod", static_cast<unsigned>( GetCurrentThreadId() ) );
+    EXPECT_EQ( copy, original.substr( 0, original.size() - 4 ) + suffix ) << "named after the thread";
+
+    std::wstring report;
+    EXPECT_TRUE( second.Close( report ) ) << std::string( report.begin(), report.end() );
+    EXPECT_EQ( GetFileAttributesW( copy.c_str() ), INVALID_FILE_ATTRIBUTES ) << "the copy is deleted";
+    EXPECT_NE( GetFileAttributesW( original.c_str() ), INVALID_FILE_ATTRIBUTES );
+}
+
+// A second page of a game whose loader is cached and loaded by the first: the
+// cached file is tried once, the library is the one the first control holds,
+// so the second start is refused with the message that another game runs, and
+// nothing is downloaded again.
+TEST_F( ControlPageTest, SecondPageOfARunningCachedGameIsRefused )
+{
+    ASSERT_TRUE( mServer.Put( "game", ReadGame() ) );
+    const std::vector<std::pair<std::wstring, std::wstring>> params = { { L"liburl", mServer.Url( "/blob/game" ) },
+                                                                        { L"libmd5", mGameMD5 },
+                                                                        { L"game", L"PaddleCached" } };
+    PageHost& first = Open( params );
+    ASSERT_TRUE( RunUntil( [&] { return Logged( first, L"game started" ); } ) );
+    PageHost& second = Open( params );
+    LoaderHost& two = Control( second )->mHost;
+    EXPECT_EQ( two.mLoaderModule, _null );
+    EXPECT_EQ( std::wstring( two.mMessage.Str() ), std::wstring( GetAlreadyRunningMessage( GetSystemLanguage() ) ) );
+    size_t downloads = 0;
+    for( const LoggedRequest& request : mServer.Requests() )
+        downloads += request.mPath.find( "/blob/game" ) != std::string::npos;
+    EXPECT_EQ( downloads, 1u );
+    EXPECT_FALSE( Logged( second, L"game started" ) );
 }
 
 TEST_F( ControlPageTest, WindowProcedureWithoutItsControlAnswersByDefault )
