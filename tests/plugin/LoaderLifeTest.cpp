@@ -163,4 +163,43 @@ TEST_F( LoaderLifeTest, BlockListStopsTheRunningGameAndTheScreenComesBack )
     EXPECT_NE( mHost.mFrameTime, frameTime );
 }
 
+namespace
+{
+std::wstring sAppData;
+String AppData()
+{
+    return String( sAppData.c_str() );
+}
+} // namespace
+
+TEST_F( LoaderLifeTest, DownloadedGameStartsTheLauncherAndTheScreenStays )
+{
+    sAppData = mRoot + L"\\app data";
+    ASSERT_TRUE( CreateDirectoryW( sAppData.c_str(), nullptr ) );
+    ASSERT_TRUE( CreateDirectoryW( ( sAppData + L"\\Zentu" ).c_str(), nullptr ) );
+    ASSERT_TRUE( CopyFileW( fixtures::BuildPath( "sample_launcher.exe" ).c_str(),
+                            ( sAppData + L"\\Zentu\\varidozodizuzodo.exe" ).c_str(), FALSE ) );
+    const std::wstring launcherLog = mRoot + L"\\launcher.log";
+    SetEnvironmentVariableW( L"ZENTU_SAMPLE_LAUNCHER_LOG", launcherLog.c_str() );
+    ScopedLocalAppDataDirectory appData( &AppData );
+    const MD5Digest digest = ServeLoader( "sample_loader.dll" );
+    mHost.mUseLauncher = 1;
+    ScopedAcceptedDigests accepted( { digest } );
+
+    ASSERT_EQ( mHost.AttachWindow( mWindow ), 0 );
+    const HMODULE launched = reinterpret_cast<HMODULE>( ~static_cast<UINT_PTR>( 0 ) );
+    ASSERT_TRUE( TickUntil( [&] { return mHost.mLoaderModule == launched; } ) );
+    EXPECT_TRUE( WaitUntil( [&] { return filetest::Exists( launcherLog ); } ) );
+    // No game driver: the loading screen goes on under timer 1.
+    const u32 frameTime = mHost.mFrameTime;
+    mHost.mLastTick -= 20;
+    mHost.Tick();
+    EXPECT_NE( mHost.mFrameTime, frameTime );
+    EXPECT_EQ( mHost.mGameRunning, 0 );
+    EXPECT_TRUE( TakeTickTimer( mWindow ) );
+    mHost.Shutdown();
+    EXPECT_EQ( mHost.mLoaderModule, nullptr );
+    SetEnvironmentVariableW( L"ZENTU_SAMPLE_LAUNCHER_LOG", nullptr );
+}
+
 } // namespace
