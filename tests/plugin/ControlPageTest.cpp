@@ -36,7 +36,8 @@ constexpr const wchar_t* kGameScript =
     L"function gameStarted( title, columns, rows ) {"
     L"  pagehost.log( 'game started: ' + title + ' ' + columns + ' ' + rows ); return 'hello game'; }"
     L"function gameEcho( greeting, url ) { pagehost.log( 'echo: ' + greeting + ' on ' + url ); }"
-    L"function gameEvent( what, score, lives ) { pagehost.log( 'event: ' + what + ' ' + score + ' ' + lives ); }";
+    L"function gameEvent( what, score, lives, url ) {"
+    L"  pagehost.log( 'event: ' + what + ' ' + score + ' ' + lives + ' on ' + url ); }";
 
 typedef std::vector<unsigned char> Bytes;
 
@@ -233,11 +234,12 @@ TEST_F( ControlPageTest, GameTalksToThePageAndTakesInput )
     EXPECT_TRUE( Logged( host, L"echo: hello game on http://127.0.0.1/games/paddle.html" ) )
         << "the game read the page's answer and the page URL";
 
-    // Input reaches the game, which calls the page from inside the message
-    // the control forwarded to it.
+    // Input reaches the game, which asks for the page URL and calls the page
+    // from inside the message the control forwarded to it.
     HWND window = host.GetControlWindow();
     PostMessageW( window, WM_KEYDOWN, VK_SPACE, 0 );
-    ASSERT_TRUE( RunUntil( [&] { return Logged( host, L"event: serve 0 3" ); } ) );
+    ASSERT_TRUE(
+        RunUntil( [&] { return Logged( host, L"event: serve 0 3 on http://127.0.0.1/games/paddle.html" ); } ) );
 }
 
 TEST_F( ControlPageTest, BackspaceReachesTheGameThroughPreTranslationOnly )
