@@ -8,6 +8,7 @@
 #include "../Common/WaitUntil.h"
 #include "../fixtures/HttpTestServer.h"
 #include "Common/MD5.h"
+#include "Common/Time.h"
 #include "GdiObjectCount.h"
 #include "HostWindowFixture.h"
 #include "LoaderHost.h"
@@ -142,6 +143,39 @@ TEST_F( LoaderDownloadTest, EachAddressIsAskedWithTheQueryAndTheConfiguredHost )
     }
     // One session carries every attempt.
     EXPECT_NE( mHost.mSession, nullptr );
+}
+
+TEST_F( LoaderDownloadTest, AnAttemptGivesWayAfterFiveSecondsWithoutProgressAndTheNextGetsItsOwn )
+{
+    ASSERT_TRUE( mServer.SetAddressOptions( "127.0.0.1", "stall=0" ) );
+    ASSERT_TRUE( mServer.SetAddressOptions( "127.0.0.2", "stall=0" ) );
+    Prepare( "/blob/loader" );
+    mHost.DownloadLoader();
+    ASSERT_TRUE( WaitUntil( [this] { return !mServer.Requests().empty(); } ) );
+    EXPECT_EQ( mHost.mStallTick, 0u );
+
+    // The first look at no progress arms the attempt's clock.
+    EXPECT_FALSE( mHost.CheckDownload() );
+    EXPECT_NE( mHost.mStallTick, 0u );
+    struct Case
+    {
+        u32 mArmedAgoMs;
+        u32 mIndex; // afterwards
+    };
+    // Margins of a second either side of the five: no timing is assumed.
+    const Case cases[] = { { 4000, 0 }, { 6000, 1 } };
+    for( const Case& c : cases )
+    {
+        SCOPED_TRACE( c.mArmedAgoMs );
+        mHost.mStallTick = Time::GetCurrentTickCount() - c.mArmedAgoMs;
+        EXPECT_FALSE( mHost.CheckDownload() );
+        EXPECT_EQ( mHost.mMirrorIndex, c.mIndex );
+    }
+    // The new attempt starts unarmed and is not moved on by the next look.
+    EXPECT_EQ( mHost.mStallTick, 0u );
+    EXPECT_FALSE( mHost.CheckDownload() );
+    EXPECT_NE( mHost.mStallTick, 0u );
+    EXPECT_EQ( mHost.mMirrorIndex, 1u );
 }
 
 TEST_F( LoaderDownloadTest, BadAddressesGiveWayUntilAGoodOneDelivers )
