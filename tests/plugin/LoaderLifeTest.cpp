@@ -158,9 +158,12 @@ TEST_F( LoaderLifeTest, BlockListStopsTheRunningGameAndTheScreenComesBack )
     EXPECT_TRUE( TakeTickTimer( mWindow ) );
     // Every tick paints the loading screen again.
     const u32 frameTime = mHost.mFrameTime;
+    const u32 frameIndex = mHost.mFrameIndex;
     mHost.mLastTick -= 20;
     mHost.Tick();
-    EXPECT_NE( mHost.mFrameTime, frameTime );
+    // A loaded machine may let enough time pass for the next frame, which
+    // starts its time afresh: either the frame or its time has moved on.
+    EXPECT_TRUE( mHost.mFrameTime != frameTime || mHost.mFrameIndex != frameIndex );
 }
 
 namespace
@@ -192,9 +195,12 @@ TEST_F( LoaderLifeTest, DownloadedGameStartsTheLauncherAndTheScreenStays )
     EXPECT_TRUE( WaitUntil( [&] { return filetest::Exists( launcherLog ); } ) );
     // No game driver: the loading screen goes on under timer 1.
     const u32 frameTime = mHost.mFrameTime;
+    const u32 frameIndex = mHost.mFrameIndex;
     mHost.mLastTick -= 20;
     mHost.Tick();
-    EXPECT_NE( mHost.mFrameTime, frameTime );
+    // A loaded machine may let enough time pass for the next frame, which
+    // starts its time afresh: either the frame or its time has moved on.
+    EXPECT_TRUE( mHost.mFrameTime != frameTime || mHost.mFrameIndex != frameIndex );
     EXPECT_EQ( mHost.mGameRunning, 0 );
     EXPECT_TRUE( TakeTickTimer( mWindow ) );
     mHost.Shutdown();
