@@ -35,23 +35,23 @@ protected:
     {
         WNDCLASSW windowClass = {};
         windowClass.lpfnWndProc = &TwoColours;
-        windowClass.hInstance = GetModuleHandleW( nullptr );
+        windowClass.hInstance = GetModuleHandleW( _null );
         windowClass.lpszClassName = L"PagePictureTest";
         RegisterClassW( &windowClass );
         mWindow = CreateWindowExW( WS_EX_TOPMOST, L"PagePictureTest", L"picture", WS_POPUP | WS_VISIBLE, 900, 650, 100,
-                                   100, nullptr, nullptr, GetModuleHandleW( nullptr ), nullptr );
-        ASSERT_NE( mWindow, nullptr );
+                                   100, _null, _null, GetModuleHandleW( _null ), _null );
+        ASSERT_NE( mWindow, _null );
     }
     void TearDown() override { DestroyWindow( mWindow ); }
 
     void Show( COLORREF second )
     {
         sSecondColor = second;
-        InvalidateRect( mWindow, nullptr, FALSE );
+        InvalidateRect( mWindow, _null, FALSE );
         UpdateWindow( mWindow );
     }
 
-    HWND mWindow = nullptr;
+    HWND mWindow = _null;
 };
 
 TEST_F( PagePictureTest, TellsADrawnWindowFromAnEmptyOne )
@@ -71,7 +71,7 @@ TEST_F( PagePictureTest, SavesWhatTheWindowShowsAsPng )
     std::wstring error;
     ASSERT_TRUE( SaveWindowPicture( mWindow, path, error ) ) << std::string( error.begin(), error.end() );
     FILE* file = _wfopen( path.c_str(), L"rb" );
-    ASSERT_NE( file, nullptr );
+    ASSERT_NE( file, _null );
     unsigned char signature[8] = {};
     EXPECT_EQ( fread( signature, 1, 8, file ), 8u );
     fclose( file );
@@ -79,7 +79,7 @@ TEST_F( PagePictureTest, SavesWhatTheWindowShowsAsPng )
     const unsigned char png[8] = { 0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A };
     EXPECT_EQ( 0, memcmp( signature, png, 8 ) );
 
-    EXPECT_FALSE( SaveWindowPicture( nullptr, path, error ) );
+    EXPECT_FALSE( SaveWindowPicture( _null, path, error ) );
     EXPECT_FALSE( error.empty() );
 }
 } // namespace

@@ -210,7 +210,7 @@ TEST_F( ControlPageTest, PluginokRunsWhenTheControlAttaches )
 {
     sCreatedReceivers.clear();
     HHOOK hook = SetWindowsHookExW( WH_CALLWNDPROC, &RecordCreated, _null, GetCurrentThreadId() );
-    ASSERT_NE( hook, nullptr );
+    ASSERT_NE( hook, _null );
     PageHost& host = Open( {} );
     UnhookWindowsHookEx( hook );
     EXPECT_EQ( sCreatedReceivers, std::vector<HWND>{ host.GetWindow() } ) << "sent once, to the top-level window";
@@ -253,7 +253,7 @@ TEST_F( ControlPageTest, BackspaceReachesTheGameThroughPreTranslationOnly )
     EXPECT_FALSE( Logged( host, L"event: pause" ) );
     // Through the container's pre-translation, as a browser offers keys.
     MSG message = { window, WM_KEYDOWN, VK_BACK, 0, 0, { 0, 0 } };
-    ASSERT_NE( host.GetFrame()->GetActiveObject(), nullptr ) << "the control is UI-active";
+    ASSERT_NE( host.GetFrame()->GetActiveObject(), _null ) << "the control is UI-active";
     EXPECT_TRUE( host.PreTranslate( message ) ) << "the game took it";
     EXPECT_TRUE( Logged( host, L"event: pause 0 3" ) );
     MSG other = { window, WM_KEYDOWN, 'A', 0, 0, { 0, 0 } };

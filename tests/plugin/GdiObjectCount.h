@@ -31,11 +31,11 @@ struct GdiCounts
 
 namespace gdicount
 {
-inline GdiCounts* sCounts = nullptr;
+inline GdiCounts* sCounts = _null;
 
 inline void Made( std::atomic<int> GdiCounts::*kind, bool success )
 {
-    if( sCounts != nullptr && success )
+    if( sCounts != _null && success )
     {
         ++( sCounts->*kind );
         ++sCounts->mMade;
@@ -44,7 +44,7 @@ inline void Made( std::atomic<int> GdiCounts::*kind, bool success )
 
 inline void Freed( std::atomic<int> GdiCounts::*kind, bool success )
 {
-    if( sCounts != nullptr && success )
+    if( sCounts != _null && success )
         --( sCounts->*kind );
 }
 
@@ -52,7 +52,7 @@ inline void Freed( std::atomic<int> GdiCounts::*kind, bool success )
 // program's module; the real address goes to original.
 inline bool PatchImport( const char* dll, const char* function, void* replacement, void** original )
 {
-    BYTE* base = reinterpret_cast<BYTE*>( GetModuleHandleW( nullptr ) );
+    BYTE* base = reinterpret_cast<BYTE*>( GetModuleHandleW( _null ) );
     const IMAGE_NT_HEADERS* headers =
         reinterpret_cast<const IMAGE_NT_HEADERS*>( base + reinterpret_cast<IMAGE_DOS_HEADER*>( base )->e_lfanew );
     const IMAGE_DATA_DIRECTORY& imports = headers->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
@@ -87,7 +87,7 @@ inline bool PatchImport( const char* dll, const char* function, void* replacemen
 using namespace Gdiplus;
 using namespace Gdiplus::DllExports;
 
-#define GDICOUNT_REAL( name ) inline decltype( &::name ) sReal##name = nullptr
+#define GDICOUNT_REAL( name ) inline decltype( &::name ) sReal##name = _null
 
 GDICOUNT_REAL( CreateCompatibleDC );
 GDICOUNT_REAL( DeleteDC );
@@ -95,26 +95,26 @@ GDICOUNT_REAL( CreateCompatibleBitmap );
 GDICOUNT_REAL( DeleteObject );
 GDICOUNT_REAL( GetDC );
 GDICOUNT_REAL( ReleaseDC );
-inline decltype( &GdipCreateFromHDC ) sRealGdipCreateFromHDC = nullptr;
-inline decltype( &GdipDeleteGraphics ) sRealGdipDeleteGraphics = nullptr;
-inline decltype( &GdipCreateSolidFill ) sRealGdipCreateSolidFill = nullptr;
-inline decltype( &GdipDeleteBrush ) sRealGdipDeleteBrush = nullptr;
-inline decltype( &GdipCreateStringFormat ) sRealGdipCreateStringFormat = nullptr;
-inline decltype( &GdipDeleteStringFormat ) sRealGdipDeleteStringFormat = nullptr;
-inline decltype( &GdipCreateFont ) sRealGdipCreateFont = nullptr;
-inline decltype( &GdipDeleteFont ) sRealGdipDeleteFont = nullptr;
-inline decltype( &GdipCreateFontFamilyFromName ) sRealGdipCreateFontFamilyFromName = nullptr;
-inline decltype( &GdipDeleteFontFamily ) sRealGdipDeleteFontFamily = nullptr;
-inline decltype( &GdipLoadImageFromStream ) sRealGdipLoadImageFromStream = nullptr;
-inline decltype( &GdipDisposeImage ) sRealGdipDisposeImage = nullptr;
-inline decltype( &GdiplusStartup ) sRealGdiplusStartup = nullptr;
-inline decltype( &GdiplusShutdown ) sRealGdiplusShutdown = nullptr;
+inline decltype( &GdipCreateFromHDC ) sRealGdipCreateFromHDC = _null;
+inline decltype( &GdipDeleteGraphics ) sRealGdipDeleteGraphics = _null;
+inline decltype( &GdipCreateSolidFill ) sRealGdipCreateSolidFill = _null;
+inline decltype( &GdipDeleteBrush ) sRealGdipDeleteBrush = _null;
+inline decltype( &GdipCreateStringFormat ) sRealGdipCreateStringFormat = _null;
+inline decltype( &GdipDeleteStringFormat ) sRealGdipDeleteStringFormat = _null;
+inline decltype( &GdipCreateFont ) sRealGdipCreateFont = _null;
+inline decltype( &GdipDeleteFont ) sRealGdipDeleteFont = _null;
+inline decltype( &GdipCreateFontFamilyFromName ) sRealGdipCreateFontFamilyFromName = _null;
+inline decltype( &GdipDeleteFontFamily ) sRealGdipDeleteFontFamily = _null;
+inline decltype( &GdipLoadImageFromStream ) sRealGdipLoadImageFromStream = _null;
+inline decltype( &GdipDisposeImage ) sRealGdipDisposeImage = _null;
+inline decltype( &GdiplusStartup ) sRealGdiplusStartup = _null;
+inline decltype( &GdiplusShutdown ) sRealGdiplusShutdown = _null;
 #undef GDICOUNT_REAL
 
 inline HDC WINAPI CountCreateCompatibleDC( HDC dc )
 {
     HDC made = sRealCreateCompatibleDC( dc );
-    Made( &GdiCounts::mMemoryDcs, made != nullptr );
+    Made( &GdiCounts::mMemoryDcs, made != _null );
     return made;
 }
 inline BOOL WINAPI CountDeleteDC( HDC dc )
@@ -126,7 +126,7 @@ inline BOOL WINAPI CountDeleteDC( HDC dc )
 inline HBITMAP WINAPI CountCreateCompatibleBitmap( HDC dc, int width, int height )
 {
     HBITMAP made = sRealCreateCompatibleBitmap( dc, width, height );
-    Made( &GdiCounts::mBitmaps, made != nullptr );
+    Made( &GdiCounts::mBitmaps, made != _null );
     return made;
 }
 inline BOOL WINAPI CountDeleteObject( HGDIOBJ object )
@@ -139,7 +139,7 @@ inline BOOL WINAPI CountDeleteObject( HGDIOBJ object )
 inline HDC WINAPI CountGetDC( HWND window )
 {
     HDC dc = sRealGetDC( window );
-    Made( &GdiCounts::mWindowDcs, dc != nullptr );
+    Made( &GdiCounts::mWindowDcs, dc != _null );
     return dc;
 }
 inline int WINAPI CountReleaseDC( HWND window, HDC dc )
@@ -280,7 +280,7 @@ public:
         mInstalled = installed;
         gdicount::sCounts = &mCounts;
     }
-    ~GdiObjectCount() { gdicount::sCounts = nullptr; }
+    ~GdiObjectCount() { gdicount::sCounts = _null; }
     GdiObjectCount( const GdiObjectCount& ) = delete;
     GdiObjectCount& operator=( const GdiObjectCount& ) = delete;
 

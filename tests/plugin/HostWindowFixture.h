@@ -56,29 +56,29 @@ protected:
     {
         filetest::Folder::SetUp();
         sCalls.clear();
-        sOnCall = nullptr;
+        sOnCall = _null;
         WNDCLASSW windowClass = {};
         windowClass.lpfnWndProc = &ControlProc;
-        windowClass.hInstance = GetModuleHandleW( nullptr );
+        windowClass.hInstance = GetModuleHandleW( _null );
         windowClass.lpszClassName = L"HostWindowFixtureControl";
         RegisterClassW( &windowClass );
         windowClass.lpfnWndProc = &DefWindowProcW;
         windowClass.lpszClassName = L"HostWindowFixtureFrame";
         RegisterClassW( &windowClass );
-        mFrame = CreateWindowExW( 0, L"HostWindowFixtureFrame", L"frame", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600, nullptr,
-                                  nullptr, GetModuleHandleW( nullptr ), nullptr );
-        ASSERT_NE( mFrame, nullptr );
+        mFrame = CreateWindowExW( 0, L"HostWindowFixtureFrame", L"frame", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600, _null,
+                                  _null, GetModuleHandleW( _null ), _null );
+        ASSERT_NE( mFrame, _null );
         mWindow = CreateWindowExW( 0, L"HostWindowFixtureControl", L"control", WS_CHILD | WS_VISIBLE, 0, 0, 640, 480,
-                                   mFrame, nullptr, GetModuleHandleW( nullptr ), nullptr );
-        ASSERT_NE( mWindow, nullptr );
-        mHost.mInstance = GetModuleHandleW( nullptr );
+                                   mFrame, _null, GetModuleHandleW( _null ), _null );
+        ASSERT_NE( mWindow, _null );
+        mHost.mInstance = GetModuleHandleW( _null );
     }
 
     void TearDown() override
     {
         mHost.Shutdown();
-        sOnCall = nullptr;
-        if( mFrame != nullptr )
+        sOnCall = _null;
+        if( mFrame != _null )
             DestroyWindow( mFrame );
         filetest::Folder::TearDown();
     }
@@ -105,8 +105,8 @@ protected:
     static inline std::vector<std::wstring> sCalls;
     static inline std::function<void()> sOnCall;
 
-    HWND mFrame = nullptr;
-    HWND mWindow = nullptr;
+    HWND mFrame = _null;
+    HWND mWindow = _null;
     std::wstring mLoaderPath;
     LoaderHost mHost;
 };

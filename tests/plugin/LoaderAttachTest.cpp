@@ -40,7 +40,7 @@ class LoaderAttachTest : public HostWindowFixture
 TEST_F( LoaderAttachTest, PluginokComesFirstThenDrawingTimerAndTopWindow )
 {
     // What the host had made when the page's function ran.
-    HWND topAtCall = nullptr;
+    HWND topAtCall = _null;
     ULONG_PTR tokenAtCall = 1;
     sOnCall = [&]
     {
@@ -55,12 +55,12 @@ TEST_F( LoaderAttachTest, PluginokComesFirstThenDrawingTimerAndTopWindow )
     EXPECT_EQ( mHost.mWindow, mWindow );
     EXPECT_EQ( mHost.mTopWindow, mFrame );
     EXPECT_NE( mHost.mGdiplusToken, 0u );
-    EXPECT_NE( mHost.mLoadingImage, nullptr );
-    EXPECT_NE( mHost.mSmallFont, nullptr );
-    EXPECT_NE( mHost.mLargeFont, nullptr );
+    EXPECT_NE( mHost.mLoadingImage, _null );
+    EXPECT_NE( mHost.mSmallFont, _null );
+    EXPECT_NE( mHost.mLargeFont, _null );
     EXPECT_TRUE( TakeTickTimer( mWindow ) );
-    EXPECT_EQ( mHost.mDownloadThread, nullptr );
-    EXPECT_EQ( mHost.mSession, nullptr );
+    EXPECT_EQ( mHost.mDownloadThread, _null );
+    EXPECT_EQ( mHost.mSession, _null );
     EXPECT_EQ( mHost.mLoaderProgress, 0.0f );
 }
 
@@ -91,7 +91,7 @@ TEST_F( LoaderAttachTest, LocalPrefixesIgnoreLetterCaseAndNeedTheFile )
         EXPECT_EQ( mHost.AttachWindow( mWindow ), c.mResult );
         EXPECT_EQ( std::wstring( mHost.mLoaderPath.Str() ), c.mPath.empty() ? mLoaderPath : c.mPath );
         EXPECT_EQ( mHost.mLoaderProgress, c.mResult == 1 ? 1.0f : 0.0f );
-        EXPECT_EQ( mHost.mDownloadThread != nullptr, c.mResult == 0 );
+        EXPECT_EQ( mHost.mDownloadThread != _null, c.mResult == 0 );
         mHost.Shutdown();
     }
 }
@@ -132,7 +132,7 @@ TEST_F( LoaderAttachTest, CachedFileIsUnpackedThenAcceptedByDigestIgnoringCase )
         mHost.SetLoader( L"http://127.0.0.1:1/l.lod", c.mDigest.c_str(), 0 );
         EXPECT_EQ( mHost.AttachWindow( mWindow ), c.mResult );
         EXPECT_EQ( mHost.mLoaderProgress, c.mResult == 1 ? 1.0f : 0.0f );
-        EXPECT_EQ( mHost.mDownloadThread != nullptr, c.mResult == 0 );
+        EXPECT_EQ( mHost.mDownloadThread != _null, c.mResult == 0 );
         if( c.mResult == 1 )
         {
             EXPECT_EQ( filetest::ReadBytes( mLoaderPath ), plain );
@@ -147,24 +147,24 @@ TEST_F( LoaderAttachTest, ShutdownReleasesEverythingAndASecondRunOnlyResets )
     mHost.SetLoader( L"http://127.0.0.1:1/l.lod", L"00", 0 );
     mHost.mMessage = L"last words";
     ASSERT_EQ( mHost.AttachWindow( mWindow ), 0 );
-    ASSERT_NE( mHost.mDownloadThread, nullptr );
-    ASSERT_NE( mHost.mSession, nullptr );
+    ASSERT_NE( mHost.mDownloadThread, _null );
+    ASSERT_NE( mHost.mSession, _null );
 
     for( int run = 0; run < 2; ++run )
     {
         SCOPED_TRACE( run );
         mHost.Shutdown();
-        EXPECT_EQ( mHost.mInstance, nullptr );
-        EXPECT_EQ( mHost.mWindow, nullptr );
-        EXPECT_EQ( mHost.mTopWindow, nullptr );
+        EXPECT_EQ( mHost.mInstance, _null );
+        EXPECT_EQ( mHost.mWindow, _null );
+        EXPECT_EQ( mHost.mTopWindow, _null );
         EXPECT_EQ( mHost.mLoaderPath.Length(), 0u );
         EXPECT_EQ( mHost.mLoaderUrl.Length(), 0u );
         EXPECT_EQ( mHost.mGdiplusToken, 0u );
-        EXPECT_EQ( mHost.mLoadingImage, nullptr );
-        EXPECT_EQ( mHost.mSmallFont, nullptr );
-        EXPECT_EQ( mHost.mLargeFont, nullptr );
-        EXPECT_EQ( mHost.mDownloadThread, nullptr );
-        EXPECT_EQ( mHost.mSession, nullptr );
+        EXPECT_EQ( mHost.mLoadingImage, _null );
+        EXPECT_EQ( mHost.mSmallFont, _null );
+        EXPECT_EQ( mHost.mLargeFont, _null );
+        EXPECT_EQ( mHost.mDownloadThread, _null );
+        EXPECT_EQ( mHost.mSession, _null );
         EXPECT_EQ( mHost.mFocusState, 0xFFFFFFFFu );
         EXPECT_EQ( mHost.mLoaderProgress, 0.0f );
         EXPECT_EQ( std::wstring( mHost.mMessage.Str() ), L"last words" );
@@ -178,9 +178,9 @@ TEST_F( LoaderAttachTest, PageClosingTheControlFromPluginokLeavesNothingMade )
     sOnCall = [this] { mHost.Shutdown(); };
     EXPECT_EQ( mHost.AttachWindow( mWindow ), 0 );
     EXPECT_EQ( mHost.mGdiplusToken, 0u );
-    EXPECT_EQ( mHost.mLoadingImage, nullptr );
-    EXPECT_EQ( mHost.mDownloadThread, nullptr );
-    EXPECT_EQ( mHost.mSession, nullptr );
+    EXPECT_EQ( mHost.mLoadingImage, _null );
+    EXPECT_EQ( mHost.mDownloadThread, _null );
+    EXPECT_EQ( mHost.mSession, _null );
     EXPECT_FALSE( TakeTickTimer( mWindow ) );
 }
 

@@ -142,7 +142,7 @@ TEST_F( LoaderDownloadTest, EachAddressIsAskedWithTheQueryAndTheConfiguredHost )
         EXPECT_EQ( requests[0].Header( "Host" ), "127.0.0.1" );
     }
     // One session carries every attempt.
-    EXPECT_NE( mHost.mSession, nullptr );
+    EXPECT_NE( mHost.mSession, _null );
 }
 
 TEST_F( LoaderDownloadTest, AnAttemptGivesWayAfterFiveSecondsWithoutProgressAndTheNextGetsItsOwn )
@@ -286,8 +286,8 @@ TEST_F( LoaderDownloadTest, FileInUseIsSavedAsAThreadIdCopyThatShutdownDeletes )
         UseLoaderPath( c.mName );
         filetest::WriteBytes( mLoaderPath, { 1 } );
         // Open without sharing: the old file can be neither deleted nor replaced.
-        UniqueFileHandle inUse( CreateFileW( mLoaderPath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                             FILE_ATTRIBUTE_NORMAL, nullptr ) );
+        UniqueFileHandle inUse(
+            CreateFileW( mLoaderPath.c_str(), GENERIC_READ, 0, _null, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, _null ) );
         ASSERT_TRUE( inUse.IsValid() );
         mHost.DownloadLoader();
         ASSERT_TRUE( WaitUntil( [this] { return mHost.CheckDownload(); } ) );
@@ -341,11 +341,11 @@ TEST_F( LoaderDownloadTest, ShutdownAtAnyPointOfADownloadEndsSoonAndLeavesNoThre
         // The service's bound: up to a second for the transfer to notice the
         // stop, then at most the one-second pause. Generous for loaded machines.
         EXPECT_LE( took, 6000u );
-        EXPECT_EQ( mHost.mDownloadThread, nullptr );
+        EXPECT_EQ( mHost.mDownloadThread, _null );
         EXPECT_TRUE( drawing.AllGivenBack() );
         EXPECT_TRUE( WaitUntil( [threadsBefore] { return CountThreads() <= threadsBefore; } ) )
             << CountThreads() << " threads, " << threadsBefore << " before";
-        mHost.mInstance = GetModuleHandleW( nullptr );
+        mHost.mInstance = GetModuleHandleW( _null );
     }
     RecordProperty( "LongestShutdownMs", static_cast<int>( longest ) );
     std::printf( "longest shutdown: %llu ms\n", longest );

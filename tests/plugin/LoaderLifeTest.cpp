@@ -60,7 +60,7 @@ protected:
     void TearDown() override
     {
         HostWindowFixture::TearDown();
-        SetEnvironmentVariableW( L"ZENTU_SAMPLE_LOADER_LOG", nullptr );
+        SetEnvironmentVariableW( L"ZENTU_SAMPLE_LOADER_LOG", _null );
     }
 
     // Serves the named sample loader and prepares the host to fetch it.
@@ -78,7 +78,7 @@ protected:
     // One timer tick as the control's window procedure runs it.
     void TimerTick()
     {
-        if( mHost.mLoaderModule == nullptr && mHost.CheckDownload() )
+        if( mHost.mLoaderModule == _null && mHost.CheckDownload() )
             mHost.StartLoader( 1 );
         mHost.Tick();
     }
@@ -106,13 +106,13 @@ TEST_F( LoaderLifeTest, DownloadedLoaderStartsRunsAndShutsDownLeavingNothing )
     ScopedAcceptedDigests accepted( { digest } );
     ASSERT_EQ( mHost.AttachWindow( mWindow ), 0 );
     ASSERT_TRUE( TickUntil( [this] { return mHost.mGameRunning == 1; } ) );
-    EXPECT_NE( mHost.mLoaderModule, nullptr );
+    EXPECT_NE( mHost.mLoaderModule, _null );
     EXPECT_FALSE( TakeTickTimer( mWindow ) );
-    EXPECT_NE( GetModuleHandleW( mLoaderPath.c_str() ), nullptr );
+    EXPECT_NE( GetModuleHandleW( mLoaderPath.c_str() ), _null );
 
     mHost.Shutdown();
-    EXPECT_EQ( GetModuleHandleW( mLoaderPath.c_str() ), nullptr );
-    EXPECT_EQ( mHost.mLoaderModule, nullptr );
+    EXPECT_EQ( GetModuleHandleW( mLoaderPath.c_str() ), _null );
+    EXPECT_EQ( mHost.mLoaderModule, _null );
     EXPECT_TRUE( WaitUntil( [threadsBefore] { return CountThreads() <= threadsBefore; } ) )
         << CountThreads() << " threads, " << threadsBefore << " before";
 }
@@ -122,10 +122,10 @@ TEST_F( LoaderLifeTest, RefusedCreateKeepsTheLibraryUntilShutdown )
     const MD5Digest digest = ServeLoader( "sample_loader_refuse.dll" );
     ScopedAcceptedDigests accepted( { digest } );
     ASSERT_EQ( mHost.AttachWindow( mWindow ), 0 );
-    ASSERT_TRUE( TickUntil( [this] { return mHost.mLoaderModule != nullptr; } ) );
+    ASSERT_TRUE( TickUntil( [this] { return mHost.mLoaderModule != _null; } ) );
     EXPECT_EQ( mHost.mGameRunning, 0 );
     mHost.Shutdown();
-    EXPECT_EQ( GetModuleHandleW( mLoaderPath.c_str() ), nullptr );
+    EXPECT_EQ( GetModuleHandleW( mLoaderPath.c_str() ), _null );
 }
 
 TEST_F( LoaderLifeTest, LoaderRefusedForItsDigestIsFinalAndItsMessageShows )
@@ -135,7 +135,7 @@ TEST_F( LoaderLifeTest, LoaderRefusedForItsDigestIsFinalAndItsMessageShows )
     ScopedAcceptedDigests accepted( { MD5Digest() } );
     ASSERT_EQ( mHost.AttachWindow( mWindow ), 0 );
     ASSERT_TRUE( TickUntil( [this] { return mHost.mLoaderProgress == 1.0f && mHost.mMessage.Length() != 0; } ) );
-    EXPECT_EQ( mHost.mLoaderModule, nullptr );
+    EXPECT_EQ( mHost.mLoaderModule, _null );
     EXPECT_NE( std::wstring( mHost.mMessage.Str() ).find( L"help@test.example" ), std::wstring::npos );
     // The file is not offered again: no more checks, no more saves.
     ASSERT_TRUE( DeleteFileW( mLoaderPath.c_str() ) );
@@ -153,7 +153,7 @@ TEST_F( LoaderLifeTest, BlockListStopsTheRunningGameAndTheScreenComesBack )
     mBlockList.emplace( mBlockListUrl.c_str() );
     ASSERT_EQ( mHost.AttachWindow( mWindow ), 0 );
     ASSERT_TRUE( TickUntil( [this] { return mHost.mBlocked == 1; } ) );
-    EXPECT_EQ( mHost.mLoaderModule, nullptr );
+    EXPECT_EQ( mHost.mLoaderModule, _null );
     EXPECT_EQ( std::wstring( mHost.mMessage.Str() ), L"This build is blocked" );
     EXPECT_TRUE( TakeTickTimer( mWindow ) );
     // Every tick paints the loading screen again.
@@ -178,8 +178,8 @@ String AppData()
 TEST_F( LoaderLifeTest, DownloadedGameStartsTheLauncherAndTheScreenStays )
 {
     sAppData = mRoot + L"\\app data";
-    ASSERT_TRUE( CreateDirectoryW( sAppData.c_str(), nullptr ) );
-    ASSERT_TRUE( CreateDirectoryW( ( sAppData + L"\\Zentu" ).c_str(), nullptr ) );
+    ASSERT_TRUE( CreateDirectoryW( sAppData.c_str(), _null ) );
+    ASSERT_TRUE( CreateDirectoryW( ( sAppData + L"\\Zentu" ).c_str(), _null ) );
     ASSERT_TRUE( CopyFileW( fixtures::BuildPath( "sample_launcher.exe" ).c_str(),
                             ( sAppData + L"\\Zentu\\varidozodizuzodo.exe" ).c_str(), FALSE ) );
     const std::wstring launcherLog = mRoot + L"\\launcher.log";
@@ -204,8 +204,8 @@ TEST_F( LoaderLifeTest, DownloadedGameStartsTheLauncherAndTheScreenStays )
     EXPECT_EQ( mHost.mGameRunning, 0 );
     EXPECT_TRUE( TakeTickTimer( mWindow ) );
     mHost.Shutdown();
-    EXPECT_EQ( mHost.mLoaderModule, nullptr );
-    SetEnvironmentVariableW( L"ZENTU_SAMPLE_LAUNCHER_LOG", nullptr );
+    EXPECT_EQ( mHost.mLoaderModule, _null );
+    SetEnvironmentVariableW( L"ZENTU_SAMPLE_LAUNCHER_LOG", _null );
 }
 
 } // namespace

@@ -25,7 +25,7 @@ constexpr u32 kImageColour = 0xFF0000;
 class Surface
 {
 public:
-    Surface( int width, int height ) : mWidth( width ), mHeight( height ), mDc( CreateCompatibleDC( nullptr ) )
+    Surface( int width, int height ) : mWidth( width ), mHeight( height ), mDc( CreateCompatibleDC( _null ) )
     {
         BITMAPINFO info = {};
         info.bmiHeader.biSize = sizeof( info.bmiHeader );
@@ -34,8 +34,8 @@ public:
         info.bmiHeader.biPlanes = 1;
         info.bmiHeader.biBitCount = 32;
         info.bmiHeader.biCompression = BI_RGB;
-        void* bits = nullptr;
-        mBitmap.Reset( CreateDIBSection( mDc.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0 ) );
+        void* bits = _null;
+        mBitmap.Reset( CreateDIBSection( mDc.Get(), &info, DIB_RGB_COLORS, &bits, _null, 0 ) );
         mBits = static_cast<u32*>( bits );
         mSelected.emplace( mDc.Get(), mBitmap.Get() );
     }
@@ -84,7 +84,7 @@ private:
     int mHeight;
     UniqueMemoryDc mDc;
     UniqueBitmap mBitmap;
-    u32* mBits = nullptr;
+    u32* mBits = _null;
     std::optional<SelectedObject> mSelected;
 };
 
@@ -107,7 +107,7 @@ protected:
         HostWindowFixture::SetUp();
         // Attached without a loader: GDI+ started, the animation and the fonts made.
         ASSERT_EQ( mHost.AttachWindow( mWindow ), 0 );
-        ASSERT_NE( mHost.mLoadingImage, nullptr );
+        ASSERT_NE( mHost.mLoadingImage, _null );
     }
 
     // A plain 56 x 56 image of one colour in place of the animation, so that
@@ -146,7 +146,7 @@ TEST_F( LoadingScreenTest, AnimationComesFromTheModuleResources )
     EXPECT_EQ( image->GetWidth(), 56u );
     EXPECT_EQ( image->GetHeight(), 56u );
     EXPECT_EQ( image->GetFrameCount( &Gdiplus::FrameDimensionTime ), 24u );
-    EXPECT_EQ( mHost.LoadResourceImage( L"NO_SUCH_IMAGE" ), nullptr );
+    EXPECT_EQ( mHost.LoadResourceImage( L"NO_SUCH_IMAGE" ), _null );
 }
 
 TEST_F( LoadingScreenTest, ImageSitsInTheMiddleAndTheStatusBelowIt )
@@ -222,7 +222,7 @@ TEST_F( LoadingScreenTest, TextsAreDrawnWhereTheyBelong )
 TEST_F( LoadingScreenTest, WithoutAnImageOnlyTheBackgroundIsPainted )
 {
     delete mHost.mLoadingImage;
-    mHost.mLoadingImage = nullptr;
+    mHost.mLoadingImage = _null;
     mHost.mLoaderProgress = 1.0f;
     mHost.mMessage = L"Loader refused";
     Surface surface( 640, 480 );
@@ -314,9 +314,9 @@ protected:
     void TearDown() override
     {
         // Not a loaded library: nothing for the shutdown to unload.
-        mHost.mUpdateFunc = nullptr;
-        mHost.mRenderFunc = nullptr;
-        mHost.mMessageFunc = nullptr;
+        mHost.mUpdateFunc = _null;
+        mHost.mRenderFunc = _null;
+        mHost.mMessageFunc = _null;
         LoadingScreenTest::TearDown();
     }
 
@@ -362,11 +362,11 @@ TEST_F( TickTest, FirstRunningUpdateKillsTheTimerAndRendersFromThenOnOnlyOnNonZe
 TEST_F( TickTest, ActivationIsSentOncePerChangeAndAncestorFocusChangesNothing )
 {
     HWND elsewhere = CreateWindowExW( 0, L"HostWindowFixtureFrame", L"elsewhere", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100,
-                                      nullptr, nullptr, GetModuleHandleW( nullptr ), nullptr );
+                                      _null, _null, GetModuleHandleW( _null ), _null );
     HWND inside = CreateWindowExW( 0, L"HostWindowFixtureFrame", L"inside", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10,
-                                   mWindow, nullptr, GetModuleHandleW( nullptr ), nullptr );
-    ASSERT_NE( elsewhere, nullptr );
-    ASSERT_NE( inside, nullptr );
+                                   mWindow, _null, GetModuleHandleW( _null ), _null );
+    ASSERT_NE( elsewhere, _null );
+    ASSERT_NE( inside, _null );
     ScriptedGame::Reset( {} );
     // Changes before the game runs are not delivered: run it first.
     mHost.mGameRunning = 1;
@@ -403,8 +403,8 @@ TEST_F( TickTest, ActivationIsSentOncePerChangeAndAncestorFocusChangesNothing )
 TEST_F( TickTest, FocusElsewhereSleepsLongerWhileMinimized )
 {
     HWND elsewhere = CreateWindowExW( 0, L"HostWindowFixtureFrame", L"elsewhere", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100,
-                                      nullptr, nullptr, GetModuleHandleW( nullptr ), nullptr );
-    ASSERT_NE( elsewhere, nullptr );
+                                      _null, _null, GetModuleHandleW( _null ), _null );
+    ASSERT_NE( elsewhere, _null );
     ScriptedGame::Reset( {} );
     ShowWindow( mFrame, SW_SHOWMINNOACTIVE );
     ASSERT_TRUE( IsIconic( mFrame ) );
