@@ -8,37 +8,31 @@
 
 EXPORT int _ZentuCreate( HWND window, const wchar_t* a, const wchar_t* b, const wchar_t* c, unsigned int arg )
 {
-    (void)window, (void)a, (void)b, (void)c, (void)arg;
     return 1;
 }
 
 EXPORT int _ZentuDelete( HWND window )
 {
-    (void)window;
     return 1;
 }
 
 EXPORT int _ZentuSetup( const wchar_t* name, const wchar_t* value )
 {
-    (void)name, (void)value;
     return 1;
 }
 
 EXPORT int _ZentuUpdate( HWND window, unsigned int elapsed )
 {
-    (void)window, (void)elapsed;
     return 1;
 }
 
 EXPORT int _ZentuRender( HWND window )
 {
-    (void)window;
     return 1;
 }
 
 EXPORT int _ZentuMessage( HWND window, unsigned int message, WPARAM wParam, LPARAM lParam )
 {
-    (void)window, (void)message, (void)wParam, (void)lParam;
     return 0;
 }
 
