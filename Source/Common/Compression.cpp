@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -267,8 +268,8 @@ bool Compression::DecompressBuffer( MemoryBuffer& buffer )
 
     // The size comes from the container, so a forged header must not end
     // the process when no block of that size can be had.
-    u8* block = new( std::nothrow ) u8[unpackedSize];
-    if( block == _null )
+    std::unique_ptr<u8[]> block( new( std::nothrow ) u8[unpackedSize] );
+    if( !block )
         return false;
 
     u64 properties = 0;
@@ -280,18 +281,15 @@ bool Compression::DecompressBuffer( MemoryBuffer& buffer )
     }
 
     u32 produced = unpackedSize;
-    if( !Decompress( block, &produced, data + kHeaderSize, size - kHeaderSize, properties, lzma ) )
-    {
-        delete[] block;
+    if( !Decompress( block.get(), &produced, data + kHeaderSize, size - kHeaderSize, properties, lzma ) )
         return false;
-    }
 
     // The buffer releases its blocks with delete[], so it can take this one
-    // over as its own.
-    buffer.Assign( block, produced, false );
+    // over as its own; an empty result leaves it no block to take.
+    buffer.Assign( block.get(), produced, false );
     buffer.mOwnsData = 1;
-    if( produced == 0 )
-        delete[] block;
+    if( produced != 0 )
+        block.release();
     return true;
 }
 
