@@ -16,8 +16,6 @@
 namespace
 {
 const wchar_t kDefaultBlockMessage[] = L"Illegle loader, contact ";
-const u32 kTickTimer = 1;
-const u32 kTickMilliseconds = 100;
 
 // Moves the cursor past count UTF-16 units when all of them are there;
 // otherwise leaves it where it is.

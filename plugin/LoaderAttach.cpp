@@ -12,8 +12,6 @@
 
 namespace
 {
-constexpr u32 kTickTimer = 1;
-constexpr u32 kTickMilliseconds = 100;
 constexpr u32 kLocalPrefixLength = 8;
 
 // "Arial" in pixels, or the generic sans-serif family when Arial cannot be

@@ -65,6 +65,9 @@ class LoaderHost
 public:
     // The loader file's name when the page names none.
     static constexpr const wchar_t* kDefaultLoaderFile = L"zentuvia-64.lod";
+    // Window timer 1 drives the host every 100 ms until the game runs.
+    static constexpr u32 kTickTimer = 1;
+    static constexpr u32 kTickMilliseconds = 100;
 
     // mFocusState while no activation has been sent to the loader yet.
     static constexpr u32 kNoFocusSent = 0xFFFFFFFF;

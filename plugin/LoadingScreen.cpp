@@ -18,7 +18,6 @@
 
 namespace
 {
-constexpr u32 kTickTimer = 1;
 constexpr u32 kFrameCount = 24;
 constexpr u32 kFrameMilliseconds = 83;
 constexpr u32 kUnfocusedSleep = 10;
