@@ -2,6 +2,8 @@
 // addresses, and the check of a finished download.
 #include "LoaderHost.h"
 
+#include "LoaderSettings.h"
+
 #include "Common/Compression.h"
 #include "Common/MD5.h"
 #include "Common/StringFormatter.h"
@@ -69,8 +71,8 @@ void LoaderHost::DownloadLoader()
     }
     url = url + L"?pv=10004";
 
-    mDownloadThread =
-        WebService::Download( url, &mDownloadBuffer, 0, &mLoaderProgress, 0, WebService::kOpenEnd, mSession, L"" );
+    mDownloadThread = WebService::Download( url, &mDownloadBuffer, 0, &mLoaderProgress, 0, WebService::kOpenEnd,
+                                            mSession, L"", GetLargestLoaderSize() );
 }
 
 bool LoaderHost::CheckDownload()

@@ -65,6 +65,9 @@ class LoaderHost
 public:
     // The loader file's name when the page names none.
     static constexpr const wchar_t* kDefaultLoaderFile = L"zentuvia-64.lod";
+    // The largest block list: far above any real list; a larger one counts
+    // as a failed fetch, so nothing is checked.
+    static constexpr u32 kLargestBlockList = 4 * 1024 * 1024;
     // Window timer 1 drives the host every 100 ms until the game runs.
     static constexpr u32 kTickTimer = 1;
     static constexpr u32 kTickMilliseconds = 100;
@@ -142,8 +145,8 @@ public:
     // Offers one window message to the running game; its answer, or 0 when
     // the game is not running, is blocked or has no message export.
     s32 ForwardMessage( const WindowMessage& message );
-    // Starts the block-list download into mDownloadBuffer, stopping any
-    // previous worker first.
+    // Starts the block-list download into mDownloadBuffer (at most
+    // kLargestBlockList bytes), stopping any previous worker first.
     void DownloadBlockList();
     // One step of the tick: examines a completed block-list download once and
     // stops a loader whose digest it names.
@@ -152,7 +155,8 @@ public:
     // The host name of a URL ("" when it has none).
     static String GetHostName( StringPtr url );
     // Starts (or restarts) one loader download attempt on the address that
-    // mMirrorIndex selects, stopping any previous worker first.
+    // mMirrorIndex selects (at most the build's largest loader), stopping
+    // any previous worker first.
     void DownloadLoader();
     // Polled on every timer tick while no loader is loaded: true when the
     // loader file has been verified and saved under mLoaderPath.

@@ -202,6 +202,6 @@ void LoaderHost::DownloadBlockList()
     mDownloadThread = _null;
     mDownloadBuffer.Clear();
     mBlockListProgress = 0.0f;
-    mDownloadThread =
-        WebService::Download( GetBlockListUrl(), &mDownloadBuffer, 0, &mBlockListProgress, 0, 0xFFFFFFFF, _null, L"" );
+    mDownloadThread = WebService::Download( GetBlockListUrl(), &mDownloadBuffer, 0, &mBlockListProgress, 0,
+                                            WebService::kOpenEnd, _null, L"", kLargestBlockList );
 }

@@ -21,6 +21,7 @@ extern const u8 ( *sAcceptedDigests )[16];
 extern u32 sAcceptedDigestCount;
 extern const wchar_t* sSupportAddress;
 extern const wchar_t* sBlockListUrl;
+extern u32 sLargestLoaderSize;
 
 // The folder below which the start looks for the launcher program.
 extern String ( *sGetLocalAppDataDirectory )();
@@ -88,6 +89,12 @@ class ScopedBlockListUrl : public ScopedSeam<const wchar_t*>
 {
 public:
     explicit ScopedBlockListUrl( const wchar_t* url ) : ScopedSeam( LoaderHostSeam::sBlockListUrl, url ) {}
+};
+
+class ScopedLargestLoaderSize : public ScopedSeam<u32>
+{
+public:
+    explicit ScopedLargestLoaderSize( u32 bytes ) : ScopedSeam( LoaderHostSeam::sLargestLoaderSize, bytes ) {}
 };
 
 class ScopedLocalAppDataDirectory : public ScopedSeam<String ( * )()>

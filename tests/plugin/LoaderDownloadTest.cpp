@@ -12,7 +12,9 @@
 #include "GdiObjectCount.h"
 #include "HostWindowFixture.h"
 #include "LoaderHost.h"
+#include "LoaderHostSeam.h"
 #include "Platform/System.h"
+#include "Platform/WebService.h"
 
 namespace
 {
@@ -349,6 +351,22 @@ TEST_F( LoaderDownloadTest, ShutdownAtAnyPointOfADownloadEndsSoonAndLeavesNoThre
     }
     RecordProperty( "LongestShutdownMs", static_cast<int>( longest ) );
     std::printf( "longest shutdown: %llu ms\n", longest );
+}
+
+// A loader larger than the build allows is never completed, so never saved.
+TEST_F( LoaderDownloadTest, LoaderLargerThanTheLargestLoaderIsNeverSaved )
+{
+    ScopedLargestLoaderSize largest( static_cast<u32>( mLoader.size() ) - 1 );
+    Prepare( "/blob/loader" );
+    mHost.DownloadLoader();
+    ASSERT_TRUE( WaitUntil(
+        [this]
+        {
+            EXPECT_FALSE( mHost.CheckDownload() );
+            return mServer.Requests().size() >= 3;
+        } ) );
+    EXPECT_LT( WebService::ReadProgress( &mHost.mLoaderProgress ), 1.0f );
+    EXPECT_FALSE( filetest::Exists( mLoaderPath ) );
 }
 
 } // namespace
