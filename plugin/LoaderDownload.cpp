@@ -14,12 +14,12 @@
 #include "Platform/Thread.h"
 #include "Platform/WebService.h"
 
-namespace
+// The clock of the stall rule; tests replace it through
+// tests/Seams/LoaderHostSeam.h.
+namespace LoaderHostSeam
 {
-// An attempt that shows no progress at all for longer than this gives way to
-// the next address.
-constexpr u32 kStallMilliseconds = 5000;
-} // namespace
+u32 ( *sTickCount )() = &Time::GetCurrentTickCount;
+} // namespace LoaderHostSeam
 
 String LoaderHost::GetHostName( StringPtr url )
 {
@@ -58,6 +58,7 @@ void LoaderHost::DownloadLoader()
     // Each attempt gets its own time without progress, and a new body is
     // checked and saved anew.
     mStallTick = 0;
+    mStallReceived = 0;
     mSavedDownload = SavedDownload::kNone;
 
     String url( mLoaderUrl );
@@ -72,7 +73,7 @@ void LoaderHost::DownloadLoader()
     url = url + L"?pv=10004";
 
     mDownloadThread = WebService::Download( url, &mDownloadBuffer, 0, &mLoaderProgress, 0, WebService::kOpenEnd,
-                                            mSession, L"", GetLargestLoaderSize() );
+                                            mSession, L"", GetLargestLoaderSize(), &mLoaderReceived );
 }
 
 bool LoaderHost::CheckDownload()
@@ -84,10 +85,16 @@ bool LoaderHost::CheckDownload()
     const float progress = WebService::ReadProgress( &mLoaderProgress );
     if( progress == 0.0f )
     {
-        const u32 now = Time::GetCurrentTickCount();
-        if( mStallTick == 0 )
+        // A body without a stated length keeps the progress at 0.0 until its
+        // end: bytes received since the last look restart the clock.
+        const u32 now = LoaderHostSeam::sTickCount();
+        const u32 received = WebService::ReadReceived( &mLoaderReceived );
+        if( mStallTick == 0 || received != mStallReceived )
+        {
             mStallTick = now;
-        if( now - mStallTick > kStallMilliseconds )
+            mStallReceived = received;
+        }
+        else if( now - mStallTick > kStallMilliseconds )
         {
             mMirrorIndex = ( mMirrorIndex + 1 ) % ( count + 1 );
             DownloadLoader();

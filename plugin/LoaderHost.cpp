@@ -74,11 +74,13 @@ void LoaderHost::Reset()
     mFrameTime = 0;
     mLastTick = Time::GetCurrentTickCount();
     mLoaderProgress = 0.0f;
+    mLoaderReceived = 0;
     mDownloadThread = _null;
     mSession = _null;
     mDownloadBuffer.Clear();
     mGameRunning = 0;
     mStallTick = 0;
+    mStallReceived = 0;
     mMirrorIndex = 0;
     mCdnAddresses.Clear( false );
     mParamNames.Clear( false );

@@ -57,9 +57,9 @@ struct InstallEnvironment
 // destroyed.
 //
 // Thread: everything runs on the control's window thread, except
-// mDownloadBuffer, mLoaderProgress and mBlockListProgress, which the current
-// download worker fills and publishes (the progress floats by atomic
-// exchange, 1.0 only after the last byte is in the buffer).
+// mDownloadBuffer, mLoaderProgress, mLoaderReceived and mBlockListProgress,
+// which the current download worker fills and publishes (by atomic exchange,
+// the progress floats 1.0 only after the last byte is in the buffer).
 class LoaderHost
 {
 public:
@@ -68,6 +68,9 @@ public:
     // The largest block list: far above any real list; a larger one counts
     // as a failed fetch, so nothing is checked.
     static constexpr u32 kLargestBlockList = 4 * 1024 * 1024;
+    // An attempt that has received no byte for longer than this, and shows no
+    // progress, gives way to the next address.
+    static constexpr u32 kStallMilliseconds = 5000;
     // Window timer 1 drives the host every 100 ms until the game runs.
     static constexpr u32 kTickTimer = 1;
     static constexpr u32 kTickMilliseconds = 100;
@@ -159,7 +162,9 @@ public:
     // any previous worker first.
     void DownloadLoader();
     // Polled on every timer tick while no loader is loaded: true when the
-    // loader file has been verified and saved under mLoaderPath.
+    // loader file has been verified and saved under mLoaderPath. An attempt
+    // that shows no progress and has received no byte for more than
+    // kStallMilliseconds gives way to the next address.
     bool CheckDownload();
 
     // One tick of timer 1 or one paint: drives the game, checks the block list
@@ -195,12 +200,14 @@ public:
     u32 mFrameTime;
     u32 mLastTick;
     float mLoaderProgress;
+    u32 mLoaderReceived; // body bytes the loader download has received, published by its worker
     Thread* mDownloadThread;
     CURL* mSession;
     MemoryBuffer mDownloadBuffer;
     u8 mGameRunning;
     String mMessage;
     u32 mStallTick;
+    u32 mStallReceived; // mLoaderReceived when mStallTick was last armed
     u32 mMirrorIndex;
     Array<String> mCdnAddresses;
     Array<String> mParamNames;

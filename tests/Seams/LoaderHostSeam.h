@@ -23,6 +23,10 @@ extern const wchar_t* sSupportAddress;
 extern const wchar_t* sBlockListUrl;
 extern u32 sLargestLoaderSize;
 
+// The clock of the download's stall rule (Time::GetCurrentTickCount in the
+// product).
+extern u32 ( *sTickCount )();
+
 // The folder below which the start looks for the launcher program.
 extern String ( *sGetLocalAppDataDirectory )();
 // Called between the check of the loader file and its load; null in the
@@ -95,6 +99,13 @@ class ScopedLargestLoaderSize : public ScopedSeam<u32>
 {
 public:
     explicit ScopedLargestLoaderSize( u32 bytes ) : ScopedSeam( LoaderHostSeam::sLargestLoaderSize, bytes ) {}
+};
+
+// The stall rule reads its ticks from tick for the life of the object.
+class ScopedTickCount : public ScopedSeam<u32 ( * )()>
+{
+public:
+    explicit ScopedTickCount( u32 ( *tick )() ) : ScopedSeam( LoaderHostSeam::sTickCount, tick ) {}
 };
 
 class ScopedLocalAppDataDirectory : public ScopedSeam<String ( * )()>

@@ -22,6 +22,13 @@ namespace
 using plugintest::CountThreads;
 using plugintest::HostWindowFixture;
 
+// The stall rule's clock in tests that set it by hand.
+u32 sNow = 0;
+u32 Now()
+{
+    return sNow;
+}
+
 std::wstring DigestText( const std::vector<unsigned char>& bytes )
 {
     String text = MD5::ToString( MD5::Compute( bytes.data(), static_cast<u32>( bytes.size() ) ) );
@@ -309,19 +316,23 @@ TEST_F( LoaderDownloadTest, ShutdownAtAnyPointOfADownloadEndsSoonAndLeavesNoThre
         const char* mName;
         const char* mOptions;           // of the configured host
         std::function<bool()> mReached; // the moment of the shutdown
+        ULONGLONG mBoundMs;             // generous: only a hang fails
     };
+    // Up to a second for the transfer to notice the stop, then at most the
+    // one-second pause; but the pause between attempts ends at once.
     const Case cases[] = {
-        { "during the transfer", "stall=100000", [this] { return mHost.mLoaderProgress > 0.0f; } },
-        { "during a stall", "stall=0", [this] { return !mServer.Requests().empty(); } },
+        { "during the transfer", "stall=100000", [this] { return mHost.mLoaderProgress > 0.0f; }, 6000 },
+        { "during a stall", "stall=0", [this] { return !mServer.Requests().empty(); }, 6000 },
         { "right after a mirror switch", "stall=0",
           [this]
           {
               mHost.CheckDownload();
               return mHost.mMirrorIndex == 1;
-          } },
+          },
+          6000 },
         // The service pauses a second after an error answer before it asks again.
         { "during the pause between retries", "status=500",
-          [this] { return !mServer.Requests().empty() && mHost.mLoaderProgress == 0.0f; } },
+          [this] { return !mServer.Requests().empty() && mHost.mLoaderProgress == 0.0f; }, 999 },
     };
     ULONGLONG longest = 0;
     for( const Case& c : cases )
@@ -340,9 +351,7 @@ TEST_F( LoaderDownloadTest, ShutdownAtAnyPointOfADownloadEndsSoonAndLeavesNoThre
         const ULONGLONG took = GetTickCount64() - start;
         longest = std::max( longest, took );
         std::printf( "shutdown %s: %llu ms\n", c.mName, took );
-        // The service's bound: up to a second for the transfer to notice the
-        // stop, then at most the one-second pause. Generous for loaded machines.
-        EXPECT_LE( took, 6000u );
+        EXPECT_LE( took, c.mBoundMs );
         EXPECT_EQ( mHost.mDownloadThread, _null );
         EXPECT_TRUE( drawing.AllGivenBack() );
         EXPECT_TRUE( WaitUntil( [threadsBefore] { return CountThreads() <= threadsBefore; } ) )
@@ -351,6 +360,73 @@ TEST_F( LoaderDownloadTest, ShutdownAtAnyPointOfADownloadEndsSoonAndLeavesNoThre
     }
     RecordProperty( "LongestShutdownMs", static_cast<int>( longest ) );
     std::printf( "longest shutdown: %llu ms\n", longest );
+}
+
+// The boundary of the stall rule, on the rule's own clock: five seconds
+// without a byte and without progress pass, the next millisecond switches,
+// also where the clock wraps.
+TEST_F( LoaderDownloadTest, StallGivesWayOnlyAfterMoreThanFiveSecondsAlsoWhereTheClockWraps )
+{
+    ScopedTickCount clock( &Now );
+    const u32 starts[] = { 1000, 0xFFFFFFFFu - 2000 };
+    for( u32 armedAt : starts )
+    {
+        SCOPED_TRACE( armedAt );
+        mHost.Shutdown();
+        ASSERT_TRUE( mServer.Reset() );
+        ASSERT_TRUE( mServer.SetAddressOptions( "127.0.0.1", "stall=0" ) );
+        ASSERT_TRUE( mServer.SetAddressOptions( "127.0.0.2", "stall=0" ) );
+        Prepare( "/blob/loader" );
+        mHost.DownloadLoader();
+        ASSERT_TRUE( WaitUntil( [this] { return !mServer.Requests().empty(); } ) );
+        sNow = armedAt;
+        EXPECT_FALSE( mHost.CheckDownload() );
+        EXPECT_EQ( mHost.mStallTick, armedAt );
+        sNow = armedAt + LoaderHost::kStallMilliseconds;
+        EXPECT_FALSE( mHost.CheckDownload() );
+        EXPECT_EQ( mHost.mMirrorIndex, 0u );
+        sNow = armedAt + LoaderHost::kStallMilliseconds + 1;
+        EXPECT_FALSE( mHost.CheckDownload() );
+        EXPECT_EQ( mHost.mMirrorIndex, 1u );
+    }
+}
+
+// Without a stated length the progress stays at 0.0 until the end: the bytes
+// that keep coming hold the address, however long the download takes.
+TEST_F( LoaderDownloadTest, SlowAnswerWithoutALengthFinishesOnItsAddress )
+{
+    const std::vector<unsigned char> loader = filetest::Pattern( 60000 );
+    ASSERT_TRUE( mServer.Put( "small", loader ) );
+    mDigest = DigestText( loader );
+    ScopedTickCount clock( &Now );
+    const char* options[] = { "nolength=1 rate=20000", "chunked=1 rate=20000" };
+    for( const char* option : options )
+    {
+        SCOPED_TRACE( option );
+        mHost.Shutdown();
+        ASSERT_TRUE( mServer.Reset() );
+        ASSERT_TRUE( mServer.SetAddressOptions( "127.0.0.1", option ) );
+        Prepare( "/blob/small" );
+        mHost.DownloadLoader();
+        // Each look that finds new bytes comes six seconds after the last.
+        sNow = 1000;
+        u32 seen = 0;
+        ASSERT_TRUE( WaitUntil(
+            [&]
+            {
+                const u32 received = WebService::ReadReceived( &mHost.mLoaderReceived );
+                if( received == seen )
+                    return mHost.CheckDownload();
+                seen = received;
+                sNow += 6000;
+                return mHost.CheckDownload();
+            } ) );
+        EXPECT_GT( sNow, 1000u + 2 * 6000u ) << "the download spanned more than one stall's time";
+        EXPECT_EQ( filetest::ReadBytes( mLoaderPath ), loader );
+        EXPECT_EQ( mHost.mMirrorIndex, 0u );
+        const std::vector<std::string> asked = { "127.0.0.1" };
+        EXPECT_EQ( AddressesAsked(), asked );
+    }
 }
 
 // A loader larger than the build allows is never completed, so never saved.
