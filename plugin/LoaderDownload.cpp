@@ -41,6 +41,12 @@ void LoaderHost::DownloadLoader()
     if( mLoaderUrl.Length() == 0 )
         return;
 
+    mLoaderProgress = 0.0f;
+    // Only once the worker has ended, or has been let go, may its buffer be
+    // cleared; a worker let go takes the session, so a new one is made below.
+    StopDownload();
+    mDownloadBuffer.Clear();
+
     if( mSession == _null )
     {
         mSession = WebService::CreateSession( false );
@@ -49,12 +55,6 @@ void LoaderHost::DownloadLoader()
             WebService::AddHeader( StringFormatter::FormatString( L"Host: %ls", host.Str() ), mSession );
     }
 
-    mLoaderProgress = 0.0f;
-    // Deleting the worker stops it and waits for its end: only then may its
-    // buffer be cleared and the session be used again.
-    delete mDownloadThread;
-    mDownloadThread = _null;
-    mDownloadBuffer.Clear();
     // Each attempt gets its own time without progress, and a new body is
     // checked and saved anew.
     mStallTick = 0;
@@ -74,6 +74,15 @@ void LoaderHost::DownloadLoader()
 
     mDownloadThread = WebService::Download( url, &mDownloadBuffer, 0, &mLoaderProgress, 0, WebService::kOpenEnd,
                                             mSession, L"", GetLargestLoaderSize(), &mLoaderReceived );
+    mDownloadOnSession = mDownloadThread != _null ? 1 : 0;
+}
+
+void LoaderHost::StopDownload()
+{
+    const bool onSession = mDownloadOnSession != 0;
+    mDownloadOnSession = 0;
+    if( !Thread::Dismiss( &mDownloadThread ) && onSession )
+        mSession = _null;
 }
 
 bool LoaderHost::CheckDownload()

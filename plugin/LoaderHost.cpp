@@ -86,6 +86,7 @@ void LoaderHost::Reset()
     mParamNames.Clear( false );
     mParamValues.Clear( false );
     mSavedDownload = SavedDownload::kNone;
+    mDownloadOnSession = 0;
 }
 
 void LoaderHost::SetLoader( StringPtr url, StringPtr md5, u8 useLauncher )

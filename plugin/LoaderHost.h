@@ -59,7 +59,10 @@ struct InstallEnvironment
 // Thread: everything runs on the control's window thread, except
 // mDownloadBuffer, mLoaderProgress, mLoaderReceived and mBlockListProgress,
 // which the current download worker fills and publishes (by atomic exchange,
-// the progress floats 1.0 only after the last byte is in the buffer).
+// the progress floats 1.0 only after the last byte is in the buffer). A
+// worker is stopped by letting it go when it does not end within the download
+// service's bound: it then touches none of them again, and takes the
+// session it was using with it.
 class LoaderHost
 {
 public:
@@ -216,6 +219,12 @@ public:
 private:
     // Forgets the loader's module and its functions (releases nothing).
     void ForgetLoader();
+
+    // Stops the current download within the service's bound. A worker let go
+    // on the loader's session takes the session with it, so the next attempt
+    // makes a new one.
+    void StopDownload();
+    u8 mDownloadOnSession; // 1: mDownloadThread runs on mSession
 
     // What has become of the finished loader download: it is unpacked, hashed
     // and saved once; the check answers true from then on without doing it

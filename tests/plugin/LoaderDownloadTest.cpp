@@ -14,7 +14,10 @@
 #include "LoaderHost.h"
 #include "LoaderHostSeam.h"
 #include "Platform/System.h"
+#include "Platform/Thread.h"
 #include "Platform/WebService.h"
+#include "WebServiceSeam.h"
+#include "ZentuviaOCX.h"
 
 namespace
 {
@@ -318,8 +321,9 @@ TEST_F( LoaderDownloadTest, ShutdownAtAnyPointOfADownloadEndsSoonAndLeavesNoThre
         std::function<bool()> mReached; // the moment of the shutdown
         ULONGLONG mBoundMs;             // generous: only a hang fails
     };
-    // Up to a second for the transfer to notice the stop, then at most the
-    // one-second pause; but the pause between attempts ends at once.
+    // Up to a second for the transfer to notice the stop (the service's
+    // bound, after which the worker is let go); the pause between attempts
+    // ends at once.
     const Case cases[] = {
         { "during the transfer", "stall=100000", [this] { return mHost.mLoaderProgress > 0.0f; }, 6000 },
         { "during a stall", "stall=0", [this] { return !mServer.Requests().empty(); }, 6000 },
@@ -443,6 +447,57 @@ TEST_F( LoaderDownloadTest, LoaderLargerThanTheLargestLoaderIsNeverSaved )
         } ) );
     EXPECT_LT( WebService::ReadProgress( &mHost.mLoaderProgress ), 1.0f );
     EXPECT_FALSE( filetest::Exists( mLoaderPath ) );
+}
+
+// A worker held in a name lookup that never answers cannot see a stop: the
+// address switch and the shutdown each let it go within the service's bound,
+// a new session carries the next attempt, and the module stays loaded until
+// every let-go worker has ended by itself.
+TEST_F( LoaderDownloadTest, SwitchAndShutdownDuringALookupThatNeverAnswersReturnWithinTheBound )
+{
+    ASSERT_EQ( AfxGetModule(), &theApp );
+    const u32 liveBefore = Thread::CountLiveWorkers();
+    const int threadsBefore = CountThreads();
+    ASSERT_EQ( AfxDllCanUnloadNow(), S_OK );
+    ScopedTickCount clock( &Now );
+    ScopedSilentLookup lookup;
+    Prepare( "/blob/loader" );
+    mHost.DownloadLoader();
+    ASSERT_TRUE( WaitUntil( [] { return ScopedSilentLookup::Held() == 1; } ) );
+    CURL* firstSession = mHost.mSession;
+
+    sNow = 1000;
+    EXPECT_FALSE( mHost.CheckDownload() );
+    sNow += LoaderHost::kStallMilliseconds + 1;
+    ULONGLONG start = GetTickCount64();
+    EXPECT_FALSE( mHost.CheckDownload() );
+    const ULONGLONG switchTook = GetTickCount64() - start;
+    EXPECT_EQ( mHost.mMirrorIndex, 1u );
+    EXPECT_NE( mHost.mSession, _null );
+    EXPECT_NE( mHost.mSession, firstSession ) << "the let-go worker took the first session";
+    ASSERT_TRUE( WaitUntil( [] { return ScopedSilentLookup::Held() == 2; } ) );
+    EXPECT_EQ( AfxDllCanUnloadNow(), S_FALSE );
+
+    start = GetTickCount64();
+    mHost.Shutdown();
+    const ULONGLONG shutdownTook = GetTickCount64() - start;
+    std::printf( "switch: %llu ms, shutdown: %llu ms, each during a silent lookup\n", switchTook, shutdownTook );
+    // Far below the lookup's last resort: neither waited for the lookup.
+    EXPECT_LT( switchTook, ScopedSilentLookup::kLastResortMs / 2 );
+    EXPECT_LT( shutdownTook, ScopedSilentLookup::kLastResortMs / 2 );
+    EXPECT_EQ( mHost.mDownloadThread, _null );
+    EXPECT_EQ( ScopedSilentLookup::Held(), 2u );
+    EXPECT_EQ( Thread::CountLiveWorkers(), liveBefore + 2 );
+    EXPECT_EQ( AfxDllCanUnloadNow(), S_FALSE );
+
+    // The lookups answer: both workers end by themselves, each destroying
+    // the session it kept, and the module may go.
+    lookup.Release();
+    ASSERT_TRUE( WaitUntil( [liveBefore] { return Thread::CountLiveWorkers() == liveBefore; } ) );
+    EXPECT_TRUE( WaitUntil( [threadsBefore] { return CountThreads() <= threadsBefore; } ) )
+        << CountThreads() << " threads, " << threadsBefore << " before";
+    EXPECT_EQ( AfxDllCanUnloadNow(), S_OK );
+    mHost.mInstance = GetModuleHandleW( _null );
 }
 
 } // namespace
