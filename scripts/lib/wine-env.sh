@@ -24,7 +24,9 @@ display_start() {
   for n in $(seq "$1" "$2"); do
     lock="/tmp/.X$n-lock"
     { [ -e "/tmp/.X11-unix/X$n" ] || [ -e "$lock" ]; } && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    # In a session of its own: the terminal's Ctrl-C would end it under the
+    # programs still drawing on it; the caller's exit trap stops it.
+    setsid Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
     display_pid=$!
     # The server writes its pid into the lock before it opens its socket; a
     # server that ends first, or a lock of another pid, lost the number to
