@@ -1,5 +1,7 @@
 #include "LoaderHost.h"
 
+#include "LoaderSettings.h"
+
 #include "Common/StringFormatter.h"
 #include "Common/TextReader.h"
 #include "Common/Time.h"
@@ -23,6 +25,7 @@ constexpr u64 kBytesPerMegabyte = 1024 * 1024;
 // not written here and is not read at all.
 constexpr u64 kLargestRecord = 4096;
 constexpr const wchar_t* kRecordFile = L"install.inf";
+const wchar_t kNoInstallFolder[] = L"The game's install folder cannot be made, contact ";
 
 // Free space of a volume in whole megabytes.
 u64 FreeMegabytes( StringPtr volume )
@@ -95,6 +98,7 @@ void LoaderHost::Reset()
     mUseLauncher = 0;
     mTempLoaderFile = 0;
     mBlocked = 0;
+    mNoInstallFolder = 0;
     mBlockListProgress = 0.0f;
     mFocusState = kNoFocusSent;
     ForgetLoader();
@@ -267,12 +271,21 @@ void LoaderHost::SetGame( StringPtr game, u32 sizeMB, u8 keepCurrentDirectory, S
         record = RecordPath( LoaderHostSeam::sInstallEnvironment.mGetUserProfileDirectory(), gameFileName );
     }
 
-    SetWorkingDirectory( folder );
-    // A folder that cannot be made or entered leaves the loader where the
-    // process already works.
-    String current = GetWorkingDirectory();
-    if( current != folder )
-        folder = current;
+    // Without a folder of its own the game gets no file at all: one saved
+    // where the process happens to work (the browser's folder) could replace
+    // anything there. The loading screen says why.
+    String current;
+    if( SetWorkingDirectory( folder ) )
+        current = GetWorkingDirectory();
+    if( current.Length() == 0 )
+    {
+        mLoaderPath.Copy( kEmptyText, 0 );
+        mNoInstallFolder = 1;
+        mMessage = WithSupportAddress( kNoInstallFolder );
+        return;
+    }
+    // The platform's own spelling of the folder just entered.
+    folder = current;
 
     String fileName = ReduceToFileName( loaderFile );
     if( !IsUsableFileName( fileName ) || NamesTheRecord( fileName ) )

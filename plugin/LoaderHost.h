@@ -100,8 +100,9 @@ public:
     // An empty game name or keepCurrentDirectory uses the current directory.
     // A game name that reduces to no usable folder name ("." or "..") changes
     // nothing. The loader file is the reduced loaderFile, or the default name
-    // when that is unusable or would name the game's install record. Nothing
-    // is reported.
+    // when that is unusable or would name the game's install record. When
+    // the folder cannot be made or entered, mLoaderPath stays empty (nothing
+    // is fetched or written), mNoInstallFolder is set and mMessage says why.
     void SetGame( StringPtr game, u32 sizeMB, u8 keepCurrentDirectory, StringPtr loaderFile );
 
     // The install folder of a game (its file name, already reduced): the
@@ -181,6 +182,9 @@ public:
     u8 mUseLauncher;
     u8 mTempLoaderFile;
     u8 mBlocked;
+    // 1 = the game's install folder could not be made or entered: there is
+    // no loader path, and the loading screen shows mMessage.
+    u8 mNoInstallFolder;
     float mBlockListProgress;
     u32 mFocusState;
     HMODULE mLoaderModule;

@@ -9,6 +9,7 @@
 #include "Common/Time.h"
 #include "InstallFixture.h"
 #include "LoaderHost.h"
+#include "LoaderSettings.h"
 #include "Platform/File.h"
 #include "Platform/UniqueHandle.h"
 
@@ -35,6 +36,7 @@ TEST( LoaderHostTest, ResetGivesStartValuesAndKeepsMessageAndStorage )
     host.mLoaderPath = L"C:\\x";
     host.mFocusState = 1;
     host.mBlocked = 1;
+    host.mNoInstallFolder = 1;
     host.mGameRunning = 1;
     host.mFrameIndex = 5;
     host.mLoaderProgress = 1.0f;
@@ -53,6 +55,7 @@ TEST( LoaderHostTest, ResetGivesStartValuesAndKeepsMessageAndStorage )
     EXPECT_EQ( host.mLoaderUrl.mSize, 0u ) << "the URL's block is released";
     EXPECT_EQ( host.mUseLauncher, 0 );
     EXPECT_EQ( host.mBlocked, 0 );
+    EXPECT_EQ( host.mNoInstallFolder, 0 );
     EXPECT_EQ( host.mFocusState, 0xFFFFFFFFu );
     EXPECT_EQ( host.mGameRunning, 0 );
     EXPECT_EQ( host.mFrameIndex, 0u );
@@ -542,17 +545,48 @@ TEST_F( LoaderHostInstallTest, SetGameWithoutGameOrKeepingUsesCurrentDirectory )
     EXPECT_FALSE( filetest::Exists( sProfile + L"\\zentu" ) );
 }
 
-TEST_F( LoaderHostInstallTest, UnmakeableFolderLeavesLoaderInCurrentDirectory )
+// Without a folder of its own the game gets no file: nothing is looked for,
+// fetched or written in the directory the process works in (the
+// browser's), and the host says why.
+TEST_F( LoaderHostInstallTest, FolderThatCannotBeMadeGivesNoFilesAndSaysWhy )
 {
-    ASSERT_TRUE( SetCurrentDirectoryW( mRoot.c_str() ) );
-    // A file where the game's folder should be: the folder cannot be made.
+    const std::wstring browser = mRoot + L"\\browser";
+    ASSERT_TRUE( CreateDirectoryW( browser.c_str(), _null ) );
     ASSERT_TRUE( MakeDirectory( ( sProfile + L"\\zentu" ).c_str() ) );
-    sFreeSpace = { { L"c:", 600 * kMB } };
-    LoaderHost host;
+    // A file where the game's folder should be.
     filetest::WriteBytes( sProfile + L"\\zentu\\blocker", { 1 } );
-    host.SetGame( L"blocker", 512, 0, L"" );
-    EXPECT_EQ( CurrentDirectory(), mRoot );
-    EXPECT_EQ( std::wstring( host.mLoaderPath.Str() ), mRoot + L"\\zentuvia-64.lod" );
+    const std::wstring games[] = { L"a*b", L"a|b", std::wstring( 300, L'x' ), L"blocker" };
+    HWND window = CreateWindowExW( 0, L"STATIC", L"control", 0, 0, 0, 64, 64, _null, _null, _null, _null );
+    ASSERT_NE( window, _null );
+    sFreeSpace = { { L"c:", 600 * kMB } };
+    const std::wstring message = std::wstring( L"The game's install folder cannot be made, contact " ) +
+                                 std::wstring( GetSupportAddress().Str() );
+    for( const std::wstring& game : games )
+    {
+        for( u8 launcher = 0; launcher < 2; ++launcher )
+        {
+            SCOPED_TRACE( std::to_string( launcher ) + " " + std::string( game.begin(), game.end() ) );
+            ASSERT_TRUE( SetCurrentDirectoryW( browser.c_str() ) );
+            LoaderHost host;
+            host.mInstance = GetModuleHandleW( _null );
+            host.SetLoader( L"http://127.0.0.1:1/game.lod", L"00", launcher );
+            host.SetGame( game.c_str(), 512, 0, launcher ? L"game.exe" : L"" );
+            EXPECT_EQ( host.mLoaderPath.Length(), 0u ) << host.mLoaderPath.Str();
+            EXPECT_EQ( host.mNoInstallFolder, 1 );
+            EXPECT_EQ( std::wstring( host.mMessage.Str() ), message );
+            EXPECT_EQ( CurrentDirectory(), browser );
+
+            EXPECT_EQ( host.AttachWindow( window ), 0 );
+            EXPECT_EQ( host.mDownloadThread, _null ) << "nothing is downloaded";
+            EXPECT_EQ( host.mSession, _null );
+            EXPECT_FALSE( host.CheckDownload() );
+            host.Shutdown();
+            EXPECT_EQ( host.mNoInstallFolder, 0 ) << "until the next property load";
+        }
+    }
+    DestroyWindow( window );
+    ASSERT_TRUE( SetCurrentDirectoryW( mRoot.c_str() ) );
+    EXPECT_TRUE( RemoveDirectoryW( browser.c_str() ) ) << "only an empty folder goes: nothing was written in it";
 }
 
 // Whatever the page names as game or executable, the install folder is one

@@ -193,20 +193,25 @@ TEST_F( LoadingScreenTest, TextsAreDrawnWhereTheyBelong )
         const char* mName;
         float mProgress;
         u8 mBlocked;
+        u8 mNoInstallFolder;
         bool mStatus;
     };
     const Case cases[] = {
         // A download still running shows no status text.
-        { "downloading", 0.5f, 0, false },
+        { "downloading", 0.5f, 0, 0, false },
         // The file was ready, but no loader is loaded: the message shows.
-        { "start failed", 1.0f, 0, true },
-        { "blocked", 1.0f, 1, true },
+        { "start failed", 1.0f, 0, 0, true },
+        { "blocked", 1.0f, 1, 0, true },
+        // Nothing is fetched without a folder: the message says why, whatever
+        // the percentage (one with white pixels of its own is taken here).
+        { "no install folder", 0.5f, 0, 1, true },
     };
     for( const Case& c : cases )
     {
         SCOPED_TRACE( c.mName );
         mHost.mLoaderProgress = c.mProgress;
         mHost.mBlocked = c.mBlocked;
+        mHost.mNoInstallFolder = c.mNoInstallFolder;
         Surface surface( 640, 480 );
         DrawLoadingScreen( mHost, surface.Dc(), 640, 480, 0 );
         // The percentage: white on the image.
