@@ -15,6 +15,7 @@
 #include "framework/ComPtr.h"
 
 #include <cstring>
+#include <tuple>
 
 namespace
 {
@@ -188,6 +189,7 @@ Gdiplus::Image* LoaderHost::LoadResourceImage( const wchar_t* name )
     ComPtr<IStream> stream;
     if( FAILED( CreateStreamOnHGlobal( block.Get(), TRUE, stream.Receive() ) ) )
         return _null;
-    block.Release();
+    // The stream frees the block from now on.
+    std::ignore = block.Release();
     return Gdiplus::Image::FromStream( stream.Get(), FALSE );
 }
