@@ -33,7 +33,7 @@ display_start() {
     # another program. The bound only turns a hang into a failure.
     for _ in $(seq 1 300); do
       kill -0 "$display_pid" 2>/dev/null || break
-      if [ -e "/tmp/.X11-unix/X$n" ] && [ "$(tr -d ' \n' <"$lock" 2>/dev/null)" = "$display_pid" ]; then
+      if [ -e "/tmp/.X11-unix/X$n" ] && [ "$(tr -d ' \n' 2>/dev/null <"$lock")" = "$display_pid" ]; then
         export DISPLAY=":$n"
         return 0
       fi
