@@ -94,21 +94,29 @@ bool LoaderHost::CheckDownload()
     if( WebService::ReadProgress( &mLoaderProgress ) != 1.0f )
         return false;
 
-    if( mSavedDownload == SavedDownload::kSaved )
-        return true;
     if( mSavedDownload == SavedDownload::kRefused )
         return false;
 
-    // A body that is not a container stays as received; one that does not
-    // unpack fails the digest below. Nothing unchecked reaches the disk.
-    Compression::DecompressBuffer( mDownloadBuffer );
-    const MD5Digest digest = MD5::Compute( mDownloadBuffer.GetData(), mDownloadBuffer.GetSize() );
-    if( !StringPtr( MD5::ToString( digest ) ).EqualsIgnoreCase( mLoaderMD5 ) )
+    if( mSavedDownload == SavedDownload::kNone )
     {
-        mMirrorIndex = ( mMirrorIndex + 1 ) % ( count + 1 );
-        DownloadLoader();
-        return false;
+        // A body that is not a container stays as received; one that does
+        // not unpack fails the digest below. Nothing unchecked reaches the
+        // disk.
+        Compression::DecompressBuffer( mDownloadBuffer );
+        const MD5Digest digest = MD5::Compute( mDownloadBuffer.GetData(), mDownloadBuffer.GetSize() );
+        if( !StringPtr( MD5::ToString( digest ) ).EqualsIgnoreCase( mLoaderMD5 ) )
+        {
+            mMirrorIndex = ( mMirrorIndex + 1 ) % ( count + 1 );
+            DownloadLoader();
+            return false;
+        }
+        mSavedDownload = SavedDownload::kVerified;
     }
+
+    // A saved file that has gone since (removed by someone else while a start
+    // could not examine it) is saved again from the verified body.
+    if( mSavedDownload == SavedDownload::kSaved && FileExists( mLoaderPath ) )
+        return true;
 
     if( FileExists( mLoaderPath ) && !RemoveFile( mLoaderPath ) )
     {
@@ -117,7 +125,14 @@ bool LoaderHost::CheckDownload()
             StringFormatter::GetExtension( mLoaderPath ).Str() );
         mTempLoaderFile = 1;
     }
-    SaveFile( mLoaderPath, mDownloadBuffer );
+    if( !SaveFile( mLoaderPath, mDownloadBuffer ) )
+    {
+        // What a failed save left is no verified file; the next tick saves
+        // again.
+        RemoveFile( mLoaderPath );
+        mSavedDownload = SavedDownload::kVerified;
+        return false;
+    }
     mSavedDownload = SavedDownload::kSaved;
     return true;
 }

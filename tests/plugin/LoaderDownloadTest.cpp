@@ -13,6 +13,7 @@
 #include "HostWindowFixture.h"
 #include "LoaderHost.h"
 #include "Platform/System.h"
+#include "Platform/WebService.h"
 
 namespace
 {
@@ -251,16 +252,46 @@ TEST_F( LoaderDownloadTest, AllAddressesTakenInTurnAndBackToTheHost )
     EXPECT_EQ( mHost.mMirrorIndex, 0u );
 }
 
-TEST_F( LoaderDownloadTest, FinishedDownloadIsSavedOnceAndKeepsAnsweringTrue )
+// A finished download is unpacked and hashed once and saved while its file
+// stays; a file that has gone (a start could not examine it and someone
+// removed it) is saved again from the body verified before. A tick that
+// hashed the body again would find the byte changed below and move on to
+// the next address.
+TEST_F( LoaderDownloadTest, FinishedDownloadIsHashedOnceAndSavedAgainWhenGone )
 {
     Prepare( "/blob/loader" );
     mHost.DownloadLoader();
     ASSERT_TRUE( TickUntilSaved() );
-    ASSERT_TRUE( DeleteFileW( mLoaderPath.c_str() ) );
+    mHost.mDownloadBuffer.GetData()[0] ^= 0xFF;
     for( int tick = 0; tick < 3; ++tick )
         EXPECT_TRUE( mHost.CheckDownload() );
-    EXPECT_FALSE( filetest::Exists( mLoaderPath ) );
+    EXPECT_EQ( filetest::ReadBytes( mLoaderPath ), mLoader ) << "saved once while it stays";
+
+    ASSERT_TRUE( DeleteFileW( mLoaderPath.c_str() ) );
+    EXPECT_TRUE( mHost.CheckDownload() );
+    std::vector<unsigned char> changed = mLoader;
+    changed[0] ^= 0xFF;
+    EXPECT_EQ( filetest::ReadBytes( mLoaderPath ), changed );
+    EXPECT_EQ( mHost.mMirrorIndex, 0u );
     EXPECT_EQ( mHost.mLoaderProgress, 1.0f );
+}
+
+// A save that fails (here a folder holds the name; a full disk does the same)
+// reports nothing saved and is tried again on the next ticks from the body
+// already verified: no new download, no file left behind.
+TEST_F( LoaderDownloadTest, FailedSaveIsTriedAgainOnTheNextTick )
+{
+    Prepare( "/blob/loader" );
+    ASSERT_TRUE( CreateDirectoryW( mLoaderPath.c_str(), _null ) );
+    mHost.DownloadLoader();
+    ASSERT_TRUE( WaitUntil( [this] { return WebService::ReadProgress( &mHost.mLoaderProgress ) == 1.0f; } ) );
+    for( int tick = 0; tick < 3; ++tick )
+        EXPECT_FALSE( mHost.CheckDownload() );
+    ASSERT_TRUE( RemoveDirectoryW( mLoaderPath.c_str() ) );
+    EXPECT_TRUE( mHost.CheckDownload() );
+    EXPECT_EQ( filetest::ReadBytes( mLoaderPath ), mLoader );
+    EXPECT_EQ( mServer.Requests().size(), 1u );
+    EXPECT_EQ( mHost.mTempLoaderFile, 0 );
 }
 
 TEST_F( LoaderDownloadTest, FileInUseIsSavedAsAThreadIdCopyThatShutdownDeletes )

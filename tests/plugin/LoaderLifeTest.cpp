@@ -16,6 +16,7 @@
 #include "LoaderHost.h"
 #include "LoaderHostSeam.h"
 #include "Platform/FileSystem.h"
+#include "Platform/UniqueHandle.h"
 
 namespace
 {
@@ -137,11 +138,49 @@ TEST_F( LoaderLifeTest, LoaderRefusedForItsDigestIsFinalAndItsMessageShows )
     ASSERT_TRUE( TickUntil( [this] { return mHost.mLoaderProgress == 1.0f && mHost.mMessage.Length() != 0; } ) );
     EXPECT_EQ( mHost.mLoaderModule, _null );
     EXPECT_NE( std::wstring( mHost.mMessage.Str() ).find( L"help@test.example" ), std::wstring::npos );
-    // The file is not offered again: no more checks, no more saves.
-    ASSERT_TRUE( DeleteFileW( mLoaderPath.c_str() ) );
+    // The file does not stay on disk and is not offered again: no more
+    // checks, no more saves.
+    EXPECT_FALSE( filetest::Exists( mLoaderPath ) );
     for( int tick = 0; tick < 3; ++tick )
         EXPECT_FALSE( mHost.CheckDownload() );
     EXPECT_FALSE( filetest::Exists( mLoaderPath ) );
+}
+
+// A saved loader that another program holds for a moment (as a virus scanner
+// does) cannot be examined: it is not refused for good but tried again on
+// the following ticks, and saved again when that program removed it.
+TEST_F( LoaderLifeTest, LoaderThatCouldNotBeExaminedIsTriedAgain )
+{
+    struct Case
+    {
+        const char* mName;
+        DWORD mFlags; // of the other program's handle
+    };
+    const Case cases[] = {
+        { "held, then let go", 0 },
+        { "held, then removed", FILE_FLAG_DELETE_ON_CLOSE },
+    };
+    for( const Case& c : cases )
+    {
+        SCOPED_TRACE( c.mName );
+        mHost.Shutdown();
+        mHost.mInstance = GetModuleHandleW( _null );
+        const MD5Digest digest = ServeLoader( "sample_loader.dll" );
+        ScopedAcceptedDigests accepted( { digest } );
+        DeleteFileW( mLoaderPath.c_str() );
+        ASSERT_EQ( mHost.AttachWindow( mWindow ), 0 );
+        ASSERT_TRUE( WaitUntil( [this] { return mHost.CheckDownload(); } ) );
+        UniqueFileHandle other( CreateFileW( mLoaderPath.c_str(), GENERIC_READ | DELETE, 0, _null, OPEN_EXISTING,
+                                             FILE_ATTRIBUTE_NORMAL | c.mFlags, _null ) );
+        ASSERT_TRUE( other.IsValid() );
+        EXPECT_EQ( mHost.StartLoader( 1 ), 0 );
+        EXPECT_EQ( mHost.mLoaderModule, _null );
+        other.Reset();
+        EXPECT_EQ( filetest::Exists( mLoaderPath ), c.mFlags == 0 );
+        ASSERT_TRUE( TickUntil( [this] { return mHost.mGameRunning == 1; } ) );
+        EXPECT_EQ( filetest::ReadBytes( mLoaderPath ),
+                   filetest::ReadBytes( fixtures::BuildPath( "sample_loader.dll" ) ) );
+    }
 }
 
 TEST_F( LoaderLifeTest, BlockListStopsTheRunningGameAndTheScreenComesBack )

@@ -165,12 +165,18 @@ TEST_F( LoaderStartTest, SignatureOrDigestDecidesTheStart )
     }
 }
 
+// The all-zero digest stands for a file that could not be read: an unsigned
+// loader whose reading fails is not accepted even where the settings name
+// that digest.
 TEST_F( LoaderStartTest, AllZeroDigestIsNeverAccepted )
 {
     UseLoader( "sample_loader.dll" );
     ScopedAcceptedDigests digests( { MD5Digest() } );
-    mHost.mLoaderPath = Path( L"missing.dll" ).c_str();
+    ScopedLoaderFileDigest unreadable( []( StringPtr ) { return MD5Digest(); } );
     EXPECT_EQ( mHost.StartLoader( 1 ), 0 );
+    EXPECT_EQ( mHost.mLoaderModule, _null );
+    EXPECT_EQ( std::wstring( mHost.mMessage.Str() ), kDigestRefusal );
+    EXPECT_TRUE( Calls().empty() );
     EXPECT_FALSE( IsAcceptedDigest( MD5Digest() ) );
 }
 
