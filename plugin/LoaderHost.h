@@ -137,11 +137,11 @@ public:
 
     // Checks the file at mLoaderPath (trusted signature of an accepted
     // publisher, or an accepted digest when unsigned) and starts it: the
-    // launcher in launcher mode, else the loader library with its game.
-    // 1 = started (the block-list download then runs), 0 = refused. A
-    // downloaded file refused for its signature, publisher or digest is
-    // deleted and not offered again; any other refusal leaves it to be tried
-    // on a later tick.
+    // launcher in launcher mode, else the loader library with its game, which
+    // must be the very file checked. 1 = started (the block-list download
+    // then runs), 0 = refused. A downloaded file refused for its signature,
+    // publisher or digest is deleted and not offered again; any other
+    // refusal leaves it to be tried on a later tick.
     s32 StartLoader( u32 createArg );
     // Undoes a start: the game's delete call, the marker emptied, the library
     // released (after a launcher start only mLoaderModule cleared).

@@ -137,9 +137,12 @@ s32 LoaderHost::StartLoader( u32 createArg )
     if( LoaderHostSeam::sAfterCheck != _null )
         LoaderHostSeam::sAfterCheck( mLoaderPath );
     UniqueModule module( OpenModule( mLoaderPath, false ) );
-    held.Reset();
-    if( !module.IsValid() )
+    // The platform opens the file again by its name: what it loaded must be
+    // the file held since the check, or it is given back before any of its
+    // exports is called.
+    if( !module.IsValid() || !IsHeldFile( held, GetModulePath( module.Get() ) ) )
         return 0;
+    held.Reset();
 
     // Another control of this process holds the same library: this load is
     // given back (one release, as the module's owner does when it goes out of

@@ -16,6 +16,7 @@
 #include "LoaderHost.h"
 #include "LoaderHostSeam.h"
 #include "Platform/FileSystem.h"
+#include "Platform/System.h"
 #include "Platform/UniqueHandle.h"
 
 namespace
@@ -64,14 +65,15 @@ protected:
         SetEnvironmentVariableW( L"ZENTU_SAMPLE_LOADER_LOG", _null );
     }
 
-    // Serves the named sample loader and prepares the host to fetch it.
-    MD5Digest ServeLoader( const std::string& fixture )
+    // Serves the named sample loader and prepares the host to fetch it into
+    // the test's folder under the given name.
+    MD5Digest ServeLoader( const std::string& fixture, const std::wstring& name = L"zentuvia-64.lod" )
     {
         const std::vector<unsigned char> bytes = filetest::ReadBytes( fixtures::BuildPath( fixture ) );
         EXPECT_FALSE( bytes.empty() ) << fixture;
         EXPECT_TRUE( mServer.Put( "loader", bytes ) );
         const MD5Digest digest = MD5::Compute( bytes.data(), static_cast<u32>( bytes.size() ) );
-        UseLoaderPath();
+        UseLoaderPath( name );
         mHost.SetLoader( mServer.Url( "/blob/loader" ).c_str(), DigestText( digest ).c_str(), 0 );
         return digest;
     }
@@ -180,6 +182,70 @@ TEST_F( LoaderLifeTest, LoaderThatCouldNotBeExaminedIsTriedAgain )
         ASSERT_TRUE( TickUntil( [this] { return mHost.mGameRunning == 1; } ) );
         EXPECT_EQ( filetest::ReadBytes( mLoaderPath ),
                    filetest::ReadBytes( fixtures::BuildPath( "sample_loader.dll" ) ) );
+    }
+}
+
+// Makes a folder the current directory, as the install-folder choice does,
+// and puts the previous one back when it ends.
+class ScopedCurrentDirectory
+{
+public:
+    explicit ScopedCurrentDirectory( const std::wstring& directory )
+    {
+        wchar_t current[MAX_PATH] = {};
+        GetCurrentDirectoryW( MAX_PATH, current );
+        mSaved = current;
+        SetCurrentDirectoryW( directory.c_str() );
+    }
+    ~ScopedCurrentDirectory() { SetCurrentDirectoryW( mSaved.c_str() ); }
+
+private:
+    std::wstring mSaved;
+};
+
+// Pages that plant a library the build does not accept as "loader.dll"
+// beside an accepted "loader": only the file that was checked ever runs,
+// whether the loader is downloaded or named as a local file, relative to the
+// install folder or by its full path.
+TEST_F( LoaderLifeTest, OnlyTheFileCheckedRuns )
+{
+    const ScopedCurrentDirectory installFolder( mRoot );
+    const std::wstring loader = mRoot + L"\\loader";
+    const std::wstring planted = mRoot + L"\\loader.dll";
+    ScopedAcceptedDigests digests( { ComputeFileMD5( fixtures::BuildPath( "sample_loader.dll" ).c_str() ) } );
+
+    // The page vouches for a library the build does not accept: refused, and
+    // its download does not stay.
+    ServeLoader( "sample_loader_refuse.dll", L"loader.dll" );
+    ASSERT_EQ( mHost.AttachWindow( mWindow ), 0 );
+    ASSERT_TRUE( TickUntil( [this] { return mHost.mLoaderProgress == 1.0f && mHost.mMessage.Length() != 0; } ) );
+    EXPECT_EQ( mHost.mLoaderModule, _null );
+    EXPECT_FALSE( filetest::Exists( planted ) ) << "a refused download is deleted";
+    mHost.Shutdown();
+
+    // Planted all the same, the next page downloads the accepted loader
+    // under the name without extension.
+    ASSERT_TRUE( CopyFileW( fixtures::BuildPath( "sample_loader_refuse.dll" ).c_str(), planted.c_str(), FALSE ) );
+    mHost.mInstance = GetModuleHandleW( _null );
+    mHost.mMessage = L"";
+    ServeLoader( "sample_loader.dll", L"loader" );
+    ASSERT_EQ( mHost.AttachWindow( mWindow ), 0 );
+    ASSERT_TRUE( TickUntil( [this] { return mHost.mLoaderModule != _null; } ) );
+    EXPECT_EQ( std::wstring( GetModulePath( mHost.mLoaderModule ).Str() ), loader );
+    EXPECT_EQ( GetModuleHandleW( planted.c_str() ), _null );
+    mHost.Shutdown();
+
+    for( const std::wstring& url : { std::wstring( L"local://loader" ), L"local://" + loader } )
+    {
+        SCOPED_TRACE( std::string( url.begin(), url.end() ) );
+        mHost.mInstance = GetModuleHandleW( _null );
+        UseLoaderPath();
+        mHost.SetLoader( url.c_str(), L"", 0 );
+        ASSERT_EQ( mHost.AttachWindow( mWindow ), 1 );
+        EXPECT_EQ( mHost.StartLoader( 1 ), 1 );
+        EXPECT_EQ( std::wstring( GetModulePath( mHost.mLoaderModule ).Str() ), loader );
+        EXPECT_EQ( GetModuleHandleW( planted.c_str() ), _null );
+        mHost.Shutdown();
     }
 }
 
