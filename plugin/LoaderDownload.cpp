@@ -2,6 +2,8 @@
 // addresses, and the check of a finished download.
 #include "LoaderHost.h"
 
+#include "LoaderSettings.h"
+
 #include "Common/Compression.h"
 #include "Common/MD5.h"
 #include "Common/StringFormatter.h"
@@ -17,6 +19,24 @@ namespace
 // An attempt that shows no progress at all for longer than this gives way to
 // the next address.
 constexpr u32 kStallMilliseconds = 5000;
+
+// A host name, or a CDN address in its place, holds ASCII letters, digits and
+// "-._" (names and IPv4 addresses) and ":[]" (a port, an IPv6 address in
+// brackets). Anything else, a control character or a blank above all, could
+// end the request line or the Host line and begin a line or a request of its
+// own, or make the URL name another place.
+bool IsHostText( StringPtr text )
+{
+    for( u32 i = 0; i < text.Length(); ++i )
+    {
+        const wchar_t unit = text[i];
+        const bool letterOrDigit =
+            ( unit >= L'a' && unit <= L'z' ) || ( unit >= L'A' && unit <= L'Z' ) || ( unit >= L'0' && unit <= L'9' );
+        if( !letterOrDigit && StringPtr( L"-._:[]" ).SearchL2R( unit, true ) == StringPtr::kNotFound )
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 String LoaderHost::GetHostName( StringPtr url )
@@ -39,10 +59,20 @@ void LoaderHost::DownloadLoader()
     if( mLoaderUrl.Length() == 0 )
         return;
 
+    // Every attempt names the host in its Host line, whichever address it
+    // goes to: a host that could break that line is asked for nowhere. The
+    // page then shows the loader refusal, as for a file that cannot run.
+    const String host = GetHostName( mLoaderUrl );
+    if( !IsHostText( host ) )
+    {
+        mMessage = WithSupportAddress( kLoaderRefusal );
+        mLoaderProgress = 1.0f;
+        return;
+    }
+
     if( mSession == _null )
     {
         mSession = WebService::CreateSession( false );
-        String host = GetHostName( mLoaderUrl );
         if( host.Length() != 0 )
             WebService::AddHeader( StringFormatter::FormatString( L"Host: %ls", host.Str() ), mSession );
     }
@@ -60,9 +90,12 @@ void LoaderHost::DownloadLoader()
 
     String url( mLoaderUrl );
     const u32 count = mCdnAddresses.GetLength();
+    // A CDN address that could break the request is passed over; the
+    // configured host, index 0, can always be asked.
+    while( mMirrorIndex >= 1 && mMirrorIndex <= count && !IsHostText( mCdnAddresses[mMirrorIndex - 1] ) )
+        mMirrorIndex = ( mMirrorIndex + 1 ) % ( count + 1 );
     if( mMirrorIndex >= 1 && mMirrorIndex <= count )
     {
-        String host = GetHostName( mLoaderUrl );
         const String& address = mCdnAddresses[mMirrorIndex - 1];
         if( host.Length() != 0 && address.Length() != 0 )
             url.Replace( host, address, true );

@@ -159,7 +159,9 @@ public:
     // The host name of a URL ("" when it has none).
     static String GetHostName( StringPtr url );
     // Starts (or restarts) one loader download attempt on the address that
-    // mMirrorIndex selects, stopping any previous worker first.
+    // mMirrorIndex selects, stopping any previous worker first. A CDN address
+    // that no host name could be is passed over; a loader URL whose host no
+    // host name could be asks nothing at all and shows the loader refusal.
     void DownloadLoader();
     // Polled on every timer tick while no loader is loaded: true when the
     // loader file has been verified and saved under mLoaderPath.

@@ -12,6 +12,7 @@
 #include "GdiObjectCount.h"
 #include "HostWindowFixture.h"
 #include "LoaderHost.h"
+#include "LoaderHostSeam.h"
 #include "Platform/System.h"
 #include "Platform/WebService.h"
 
@@ -292,6 +293,77 @@ TEST_F( LoaderDownloadTest, FailedSaveIsTriedAgainOnTheNextTick )
     EXPECT_EQ( filetest::ReadBytes( mLoaderPath ), mLoader );
     EXPECT_EQ( mServer.Requests().size(), 1u );
     EXPECT_EQ( mHost.mTempLoaderFile, 0 );
+}
+
+// A loader URL whose host holds what no host name can (a line end, a blank,
+// ...) asks nothing: every request names that host in its Host line, also
+// those that go to a CDN address. The loading screen then shows the loader
+// refusal at 100 %.
+TEST_F( LoaderDownloadTest, HostThatCouldBreakTheRequestAsksNothing )
+{
+    ScopedSupportAddress support( L"help@test.example" );
+    const std::wstring port = std::to_wstring( mServer.Port() );
+    const std::wstring hosts[] = {
+        L"a\r\nX-Injected-Line: 1\r\n\r\nSMUGGLED x HTTP",
+        L"127.0.0.1\r\nX-Injected-Line: 1",
+        L"a b",
+        L"a\tb",
+        L"a@127.0.0.1",
+        L"a%0d",
+        L"a\x7f",
+        L"\x00e9t\x00e9",
+    };
+    for( const std::wstring& host : hosts )
+    {
+        for( const wchar_t* cdn : { L"", L"127.0.0.1" } )
+        {
+            SCOPED_TRACE( Narrow( String( host.c_str() ) ) + ( cdn[0] != 0 ? " through the CDN" : "" ) );
+            mHost.Shutdown();
+            ASSERT_TRUE( mServer.Reset() );
+            UseLoaderPath();
+            mHost.SetLoader( ( L"http://" + host + L":" + port + L"/blob/loader" ).c_str(), mDigest.c_str(), 0 );
+            mHost.AddParameter( L"param0", ( std::wstring( L"cdnip=" ) + cdn ).c_str() );
+            mHost.mMirrorIndex = cdn[0] != 0 ? 1 : 0;
+            mHost.DownloadLoader();
+            EXPECT_EQ( mHost.mDownloadThread, _null ) << "no request was started";
+            EXPECT_EQ( mHost.mSession, _null );
+            EXPECT_FALSE( mHost.CheckDownload() );
+            EXPECT_EQ( std::wstring( mHost.mMessage.Str() ), L"Invalid loader, contact help@test.example" );
+            EXPECT_EQ( mHost.mLoaderProgress, 1.0f );
+            EXPECT_EQ( mHost.mLoaderModule, _null );
+        }
+    }
+    EXPECT_TRUE( mServer.Requests().empty() );
+}
+
+// A CDN address that a host name cannot be is passed over for the next one;
+// the configured host can always be asked.
+TEST_F( LoaderDownloadTest, CdnAddressThatCouldBreakTheRequestIsPassedOver )
+{
+    struct Case
+    {
+        const wchar_t* mCdn;
+        u32 mIndex; // of the attempt that is asked
+        const char* mAddress;
+    };
+    const Case cases[] = {
+        { L"127.0.0.2\r\nX-Injected-Line: 1|127.0.0.3 x|127.0.0.4", 3, "127.0.0.4" },
+        { L"127.0.0.2/x|127.0.0.3?", 0, "127.0.0.1" },
+    };
+    for( const Case& c : cases )
+    {
+        SCOPED_TRACE( Narrow( String( c.mCdn ) ) );
+        mHost.Shutdown();
+        ASSERT_TRUE( mServer.Reset() );
+        Prepare( "/blob/loader", c.mCdn );
+        mHost.mMirrorIndex = 1;
+        mHost.DownloadLoader();
+        EXPECT_EQ( mHost.mMirrorIndex, c.mIndex );
+        ASSERT_TRUE( TickUntilSaved() );
+        EXPECT_EQ( AddressesAsked(), std::vector<std::string>{ c.mAddress } );
+        for( const LoggedRequest& request : mServer.Requests() )
+            EXPECT_FALSE( request.HasHeader( "X-Injected-Line" ) );
+    }
 }
 
 TEST_F( LoaderDownloadTest, FileInUseIsSavedAsAThreadIdCopyThatShutdownDeletes )
