@@ -128,7 +128,10 @@ s32 LoaderHost::StartLoader( u32 createArg )
         String launcher = GetLauncherPath( LoaderHostSeam::sGetLocalAppDataDirectory() );
         String commandLine =
             BuildLauncherCommandLine( launcher, mLoaderPath, mWindow, FindExeParam( mParamNames, mParamValues ) );
-        LaunchProcess( commandLine, L"", _null, _null, false );
+        // A launcher that did not start (a command line too long for the
+        // platform, a missing program) is a failed start like any other.
+        if( !LaunchProcess( commandLine, L"", _null, _null, false ) )
+            return 0;
         mLoaderModule = LauncherStarted();
         DownloadBlockList();
         return 1;
