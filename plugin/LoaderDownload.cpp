@@ -37,6 +37,21 @@ bool IsHostText( StringPtr text )
     }
     return true;
 }
+
+// The name of a copy beside path: the thread id put before the file name's
+// own extension ("%ls-%.8x.%ls"; a name without one gets an empty one). A
+// '.' in a folder's name is no extension.
+String ThreadIdCopyPath( StringPtr path )
+{
+    const u32 backslash = path.SearchR2L( L'\\', true );
+    const u32 slash = path.SearchR2L( L'/', true );
+    const u32 dot = path.SearchR2L( L'.', true );
+    const bool hasExtension = dot != StringPtr::kNotFound && ( backslash == StringPtr::kNotFound || dot > backslash ) &&
+                              ( slash == StringPtr::kNotFound || dot > slash );
+    const String stem = hasExtension ? String( path, dot ) : String( path );
+    const String extension = hasExtension ? String( path.Str() + dot + 1 ) : String();
+    return StringFormatter::FormatString( L"%ls-%.8x.%ls", stem.Str(), GetThreadID(), extension.Str() );
+}
 } // namespace
 
 String LoaderHost::GetHostName( StringPtr url )
@@ -153,9 +168,7 @@ bool LoaderHost::CheckDownload()
 
     if( FileExists( mLoaderPath ) && !RemoveFile( mLoaderPath ) )
     {
-        mLoaderPath = StringFormatter::FormatString(
-            L"%ls-%.8x.%ls", StringFormatter::GetPathWithoutExtension( mLoaderPath ).Str(), GetThreadID(),
-            StringFormatter::GetExtension( mLoaderPath ).Str() );
+        mLoaderPath = ThreadIdCopyPath( mLoaderPath );
         mTempLoaderFile = 1;
     }
     if( !SaveFile( mLoaderPath, mDownloadBuffer ) )

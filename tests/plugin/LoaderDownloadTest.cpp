@@ -380,7 +380,11 @@ TEST_F( LoaderDownloadTest, FileInUseIsSavedAsAThreadIdCopyThatShutdownDeletes )
         // Without a '.' the extension is empty (the platform drops the
         // trailing dot from the file's name).
         { L"loader", std::wstring( L"loader-" ) + id + L"." },
+        // A '.' in the folder's name is not the file's extension: the copy
+        // stays beside the file.
+        { L"e3.v2\\game", std::wstring( L"e3.v2\\game-" ) + id + L"." },
     };
+    ASSERT_TRUE( CreateDirectoryW( ( mRoot + L"\\e3.v2" ).c_str(), _null ) );
     for( const Case& c : cases )
     {
         SCOPED_TRACE( std::string( c.mName.begin(), c.mName.end() ) );
