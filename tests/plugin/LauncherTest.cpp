@@ -226,6 +226,21 @@ TEST_F( LauncherStartTest, LauncherGetsTheGameFileWindowAndExeParamAsSeparateArg
     }
 }
 
+// The hand-over to the game stops at an empty name; the search for
+// "exeparam" does not.
+TEST_F( LauncherStartTest, ExeParamIsFoundBehindAnEmptyName )
+{
+    const std::wstring game = UseLoader( "sample_loader.dll", L"game.exe" );
+    ScopedAcceptedDigests digests( { DigestOf( game ) } );
+    mHost.AddParameter( L"param0", L"a=1" );
+    mHost.AddParameter( L"param1", L"=2" );
+    mHost.AddParameter( L"param2", L"exeparam=behind" );
+    ASSERT_EQ( mHost.StartLoader( 1 ), 1 );
+    const std::vector<std::wstring> arguments = LauncherArguments();
+    ASSERT_EQ( arguments.size(), 4u );
+    EXPECT_EQ( arguments[3], L"behind" );
+}
+
 // A launcher that does not start is a failed start: nothing counts as
 // started, no block list is fetched, and the loading screen shows the text
 // the host holds (the file was ready, no loader is loaded).

@@ -14,6 +14,7 @@
 #include "LoaderHost.h"
 #include "LoaderHostSeam.h"
 #include "Platform/System.h"
+#include "Platform/Thread.h"
 #include "Platform/WebService.h"
 
 namespace
@@ -142,9 +143,19 @@ TEST_F( LoaderDownloadTest, EachAddressIsAskedWithTheQueryAndTheConfiguredHost )
                                   []( const std::string& line ) { return line.compare( 0, 5, "Host:" ) == 0; } ),
                    1 );
         EXPECT_EQ( requests[0].Header( "Host" ), "127.0.0.1" );
+        // One session carries every attempt: a line added to it after the
+        // first attempt (its worker stopped) goes with every later one.
+        if( &c == cases )
+        {
+            delete mHost.mDownloadThread;
+            mHost.mDownloadThread = _null;
+            WebService::AddHeader( L"X-Session: first", mHost.mSession );
+        }
+        else
+        {
+            EXPECT_EQ( requests[0].Header( "X-Session" ), "first" );
+        }
     }
-    // One session carries every attempt.
-    EXPECT_NE( mHost.mSession, _null );
 }
 
 TEST_F( LoaderDownloadTest, AnAttemptGivesWayAfterFiveSecondsWithoutProgressAndTheNextGetsItsOwn )
