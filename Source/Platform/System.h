@@ -73,8 +73,8 @@ s32 GetLanguageCode( u32 languageId );
 // and nothing else: the platform neither searches for the name nor adds
 // ".dll" to a file name without an extension. With fromLibraryFolder the
 // library's own folder is the first place searched for its dependencies.
-// Null on failure, also for a path longer than 1,023 characters. The current
-// directory is not changed.
+// Null on failure, also for a full path longer than 1,022 characters. The
+// current directory is not changed.
 HMODULE OpenModule( StringPtr path, bool fromLibraryFolder );
 
 // The path of the file the platform loaded the module from; "" when it cannot
