@@ -36,6 +36,11 @@ int COleControlModule::ExitInstance()
     return 0;
 }
 
+BOOL COleControlModule::CanUnloadNow()
+{
+    return TRUE;
+}
+
 COleControlModule* AfxGetModule()
 {
     return sModule;
@@ -91,7 +96,7 @@ HRESULT AfxDllGetClassObject( REFCLSID clsid, REFIID iid, void** object )
 
 HRESULT AfxDllCanUnloadNow()
 {
-    if( sLockCount != 0 )
+    if( sLockCount != 0 || ( sModule != _null && !sModule->CanUnloadNow() ) )
         return S_FALSE;
     // Nothing of the module lives: the type libraries it holds can go before COM unloads it.
     CTypeLibCache::UnloadAll();

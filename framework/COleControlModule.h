@@ -8,8 +8,9 @@
 // DllRegisterServer and DllUnregisterServer.
 //  - DllGetClassObject finds the registered factory (COleObjectFactory) whose
 //    class identifier matches; CLASS_E_CLASSNOTAVAILABLE when none does.
-//  - DllCanUnloadNow answers S_OK when no object of the module lives and no
-//    factory is locked, S_FALSE otherwise.
+//  - DllCanUnloadNow answers S_OK when no object of the module lives, no
+//    factory is locked and the module says it runs nothing of its own
+//    (CanUnloadNow), S_FALSE otherwise.
 #pragma once
 
 #include "framework/CCmdTarget.h"
@@ -29,6 +30,9 @@ public:
     virtual BOOL InitInstance();
     // Revokes every factory. Answers 0.
     virtual int ExitInstance();
+    // False while code of the module still runs on threads of its own after
+    // its objects are gone; TRUE by default. Any thread.
+    virtual BOOL CanUnloadNow();
 
     LPCWSTR m_pszAppName;
 };

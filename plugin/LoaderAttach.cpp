@@ -97,10 +97,10 @@ void LoaderHost::Shutdown()
         mGdiplusToken = 0;
     }
 
-    // The worker is stopped and joined before the session it may be using is
-    // destroyed and before Reset clears the buffer it writes into.
-    delete mDownloadThread;
-    mDownloadThread = _null;
+    // The worker is stopped, or let go with the session it is using, before
+    // the session is destroyed and before Reset clears the buffer it writes
+    // into.
+    StopDownload();
     if( mSession != _null )
     {
         WebService::DestroySession( mSession );

@@ -14,12 +14,15 @@
 #include "Platform/Thread.h"
 #include "Platform/WebService.h"
 
+// The clock of the stall rule; tests replace it through
+// tests/Seams/LoaderHostSeam.h.
+namespace LoaderHostSeam
+{
+u32 ( *sTickCount )() = &Time::GetCurrentTickCount;
+} // namespace LoaderHostSeam
+
 namespace
 {
-// An attempt that shows no progress at all for longer than this gives way to
-// the next address.
-constexpr u32 kStallMilliseconds = 5000;
-
 // A host name, or a CDN address in its place, holds ASCII letters, digits and
 // "-._" (names and IPv4 addresses) and ":[]" (a port, an IPv6 address in
 // brackets). Anything else, a control character or a blank above all, could
@@ -85,6 +88,12 @@ void LoaderHost::DownloadLoader()
         return;
     }
 
+    mLoaderProgress = 0.0f;
+    // Only once the worker has ended, or has been let go, may its buffer be
+    // cleared; a worker let go takes the session, so a new one is made below.
+    StopDownload();
+    mDownloadBuffer.Clear();
+
     if( mSession == _null )
     {
         mSession = WebService::CreateSession( false );
@@ -92,15 +101,10 @@ void LoaderHost::DownloadLoader()
             WebService::AddHeader( StringFormatter::FormatString( L"Host: %ls", host.Str() ), mSession );
     }
 
-    mLoaderProgress = 0.0f;
-    // Deleting the worker stops it and waits for its end: only then may its
-    // buffer be cleared and the session be used again.
-    delete mDownloadThread;
-    mDownloadThread = _null;
-    mDownloadBuffer.Clear();
     // Each attempt gets its own time without progress, and a new body is
     // checked and saved anew.
     mStallTick = 0;
+    mStallReceived = 0;
     mSavedDownload = SavedDownload::kNone;
 
     String url( mLoaderUrl );
@@ -117,8 +121,17 @@ void LoaderHost::DownloadLoader()
     }
     url = url + L"?pv=10004";
 
-    mDownloadThread =
-        WebService::Download( url, &mDownloadBuffer, 0, &mLoaderProgress, 0, WebService::kOpenEnd, mSession, L"" );
+    mDownloadThread = WebService::Download( url, &mDownloadBuffer, 0, &mLoaderProgress, 0, WebService::kOpenEnd,
+                                            mSession, L"", GetLargestLoaderSize(), &mLoaderReceived );
+    mDownloadOnSession = mDownloadThread != _null ? 1 : 0;
+}
+
+void LoaderHost::StopDownload()
+{
+    const bool onSession = mDownloadOnSession != 0;
+    mDownloadOnSession = 0;
+    if( !Thread::Dismiss( &mDownloadThread ) && onSession )
+        mSession = _null;
 }
 
 bool LoaderHost::CheckDownload()
@@ -130,10 +143,16 @@ bool LoaderHost::CheckDownload()
     const float progress = WebService::ReadProgress( &mLoaderProgress );
     if( progress == 0.0f )
     {
-        const u32 now = Time::GetCurrentTickCount();
-        if( mStallTick == 0 )
+        // A body without a stated length keeps the progress at 0.0 until its
+        // end: bytes received since the last look restart the clock.
+        const u32 now = LoaderHostSeam::sTickCount();
+        const u32 received = WebService::ReadReceived( &mLoaderReceived );
+        if( mStallTick == 0 || received != mStallReceived )
+        {
             mStallTick = now;
-        if( now - mStallTick > kStallMilliseconds )
+            mStallReceived = received;
+        }
+        else if( now - mStallTick > kStallMilliseconds )
         {
             mMirrorIndex = ( mMirrorIndex + 1 ) % ( count + 1 );
             DownloadLoader();

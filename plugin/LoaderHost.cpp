@@ -110,16 +110,19 @@ void LoaderHost::Reset()
     mFrameTime = 0;
     mLastTick = Time::GetCurrentTickCount();
     mLoaderProgress = 0.0f;
+    mLoaderReceived = 0;
     mDownloadThread = _null;
     mSession = _null;
     mDownloadBuffer.Clear();
     mGameRunning = 0;
     mStallTick = 0;
+    mStallReceived = 0;
     mMirrorIndex = 0;
     mCdnAddresses.Clear( false );
     mParamNames.Clear( false );
     mParamValues.Clear( false );
     mSavedDownload = SavedDownload::kNone;
+    mDownloadOnSession = 0;
 }
 
 void LoaderHost::SetLoader( StringPtr url, StringPtr md5, u8 useLauncher )

@@ -57,14 +57,23 @@ struct InstallEnvironment
 // destroyed.
 //
 // Thread: everything runs on the control's window thread, except
-// mDownloadBuffer, mLoaderProgress and mBlockListProgress, which the current
-// download worker fills and publishes (the progress floats by atomic
-// exchange, 1.0 only after the last byte is in the buffer).
+// mDownloadBuffer, mLoaderProgress, mLoaderReceived and mBlockListProgress,
+// which the current download worker fills and publishes (by atomic exchange,
+// the progress floats 1.0 only after the last byte is in the buffer). A
+// worker is stopped by letting it go when it does not end within the download
+// service's bound: it then touches none of them again, and takes the
+// session it was using with it.
 class LoaderHost
 {
 public:
     // The loader file's name when the page names none.
     static constexpr const wchar_t* kDefaultLoaderFile = L"zentuvia-64.lod";
+    // The largest block list: far above any real list; a larger one counts
+    // as a failed fetch, so nothing is checked.
+    static constexpr u32 kLargestBlockList = 4 * 1024 * 1024;
+    // An attempt that has received no byte for longer than this, and shows no
+    // progress, gives way to the next address.
+    static constexpr u32 kStallMilliseconds = 5000;
     // The refusals of a loader, ended by the support address: one for its
     // signature or publisher, one for anything else about it.
     static constexpr const wchar_t* kSignatureRefusal = L"Invalid signature of loader, contact ";
@@ -158,8 +167,8 @@ public:
     // Offers one window message to the running game; its answer, or 0 when
     // the game is not running, is blocked or has no message export.
     s32 ForwardMessage( const WindowMessage& message );
-    // Starts the block-list download into mDownloadBuffer, stopping any
-    // previous worker first.
+    // Starts the block-list download into mDownloadBuffer (at most
+    // kLargestBlockList bytes), stopping any previous worker first.
     void DownloadBlockList();
     // One step of the tick: examines a completed block-list download once and
     // stops a loader whose digest it names.
@@ -168,12 +177,15 @@ public:
     // The host name of a URL ("" when it has none).
     static String GetHostName( StringPtr url );
     // Starts (or restarts) one loader download attempt on the address that
-    // mMirrorIndex selects, stopping any previous worker first. A CDN address
-    // that no host name could be is passed over; a loader URL whose host no
-    // host name could be asks nothing at all and shows the loader refusal.
+    // mMirrorIndex selects (at most the build's largest loader), stopping
+    // any previous worker first. A CDN address that no host name could be is
+    // passed over; a loader URL whose host no host name could be asks nothing
+    // at all and shows the loader refusal.
     void DownloadLoader();
     // Polled on every timer tick while no loader is loaded: true when the
-    // loader file has been verified and saved under mLoaderPath.
+    // loader file has been verified and saved under mLoaderPath. An attempt
+    // that shows no progress and has received no byte for more than
+    // kStallMilliseconds gives way to the next address.
     bool CheckDownload();
 
     // One tick of timer 1 or one paint: drives the game, checks the block list
@@ -212,12 +224,14 @@ public:
     u32 mFrameTime;
     u32 mLastTick;
     float mLoaderProgress;
+    u32 mLoaderReceived; // body bytes the loader download has received, published by its worker
     Thread* mDownloadThread;
     CURL* mSession;
     MemoryBuffer mDownloadBuffer;
     u8 mGameRunning;
     String mMessage;
     u32 mStallTick;
+    u32 mStallReceived; // mLoaderReceived when mStallTick was last armed
     u32 mMirrorIndex;
     Array<String> mCdnAddresses;
     Array<String> mParamNames;
@@ -226,6 +240,12 @@ public:
 private:
     // Forgets the loader's module and its functions (releases nothing).
     void ForgetLoader();
+
+    // Stops the current download within the service's bound. A worker let go
+    // on the loader's session takes the session with it, so the next attempt
+    // makes a new one.
+    void StopDownload();
+    u8 mDownloadOnSession; // 1: mDownloadThread runs on mSession
 
     // What has become of the finished loader download: it is unpacked and
     // hashed once (kVerified), then saved until a save succeeds (kSaved); the

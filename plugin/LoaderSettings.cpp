@@ -36,6 +36,7 @@ const u8 ( *sAcceptedDigests )[16] = kAcceptedDigestTable.mBytes;
 u32 sAcceptedDigestCount = kAcceptedDigestTable.mCount;
 const wchar_t* sSupportAddress = kSupportAddress;
 const wchar_t* sBlockListUrl = kBlockListUrl;
+u32 sLargestLoaderSize = kLargestLoaderBytes;
 } // namespace LoaderHostSeam
 
 bool IsAcceptedPublisher( StringPtr name )
@@ -68,6 +69,11 @@ StringPtr GetSupportAddress()
 StringPtr GetBlockListUrl()
 {
     return LoaderHostSeam::sBlockListUrl;
+}
+
+u32 GetLargestLoaderSize()
+{
+    return LoaderHostSeam::sLargestLoaderSize;
 }
 
 String WithSupportAddress( StringPtr text )

@@ -22,5 +22,8 @@ StringPtr GetSupportAddress();
 // The block list's URL.
 StringPtr GetBlockListUrl();
 
+// The most bytes a loader download may bring.
+u32 GetLargestLoaderSize();
+
 // text followed by the support address.
 String WithSupportAddress( StringPtr text );

@@ -225,12 +225,11 @@ s32 LoaderHost::ForwardMessage( const WindowMessage& message )
 
 void LoaderHost::DownloadBlockList()
 {
-    // Deleting the worker stops it and waits for its end, so that nothing
-    // writes into the buffer any more.
-    delete mDownloadThread;
-    mDownloadThread = _null;
+    // Once the worker has ended, or has been let go, nothing writes into the
+    // buffer any more.
+    StopDownload();
     mDownloadBuffer.Clear();
     mBlockListProgress = 0.0f;
-    mDownloadThread =
-        WebService::Download( GetBlockListUrl(), &mDownloadBuffer, 0, &mBlockListProgress, 0, 0xFFFFFFFF, _null, L"" );
+    mDownloadThread = WebService::Download( GetBlockListUrl(), &mDownloadBuffer, 0, &mBlockListProgress, 0,
+                                            WebService::kOpenEnd, _null, L"", kLargestBlockList );
 }

@@ -2,6 +2,7 @@
 
 #include "ZentuviaOCXCtrl.h"
 #include "ZentuviaOCXIds.h"
+#include "Platform/Thread.h"
 #include "Platform/UniqueHandle.h"
 #include "framework/COleObjectFactory.h"
 #include "framework/ComPtr.h"
@@ -20,6 +21,11 @@ BOOL CZentuviaOCXApp::InitInstance()
 int CZentuviaOCXApp::ExitInstance()
 {
     return COleControlModule::ExitInstance();
+}
+
+BOOL CZentuviaOCXApp::CanUnloadNow()
+{
+    return Thread::CountLiveWorkers() == 0;
 }
 
 namespace

@@ -15,6 +15,9 @@ class CZentuviaOCXApp : public COleControlModule
 public:
     virtual BOOL InitInstance() override;
     virtual int ExitInstance() override;
+    // False while a download worker still runs: one let go by a control that
+    // is gone ends by itself, in this module's code.
+    virtual BOOL CanUnloadNow() override;
 };
 
 extern CZentuviaOCXApp theApp;

@@ -93,6 +93,21 @@ void MemoryBuffer::Assign( const void* data, u32 size, bool copy )
     mCursor = mData;
 }
 
+void MemoryBuffer::Take( MemoryBuffer& source )
+{
+    if( &source == this )
+        return;
+    Clear();
+    mOwnsData = source.mOwnsData;
+    mSize = source.mSize;
+    mData = source.mData;
+    mCursor = source.mCursor;
+    source.mOwnsData = 1;
+    source.mSize = 0;
+    source.mData = _null;
+    source.mCursor = _null;
+}
+
 u32 MemoryBuffer::GetRemaining() const
 {
     if( mData == _null || mCursor < mData )

@@ -50,6 +50,10 @@ public:
     // outlive its use here. Cursor at the start.
     void Assign( const void* data, u32 size, bool copy );
 
+    // Replaces the contents with source's block, its ownership and its cursor
+    // offset, without a copy; source becomes empty. Both names stay.
+    void Take( MemoryBuffer& source );
+
     u8* GetData() const { return mData; }
     u32 GetSize() const { return mSize; }
 

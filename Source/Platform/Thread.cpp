@@ -1,5 +1,6 @@
 #include "Platform/Thread.h"
 
+#include <atomic>
 #include <new>
 
 namespace
@@ -8,13 +9,30 @@ namespace
 // The longest sleep of one cycle; INFINITE (all ones) is never passed.
 const u64 kLongestSleep = 0xFFFFFFFE;
 
-DWORD WINAPI WorkerEntry( void* argument )
-{
-    return Thread::ThreadProc( static_cast<Thread*>( argument ) );
-}
+std::atomic<u32> sLiveWorkers{ 0 };
+
+// mFate: nothing decided yet; the worker has made its last decision (it sets
+// its stop event and touches the Thread no more); the owner has let it go
+// (the worker frees the Thread).
+constexpr u32 kFateOpen = 0;
+constexpr u32 kFateWorkerEnded = 1;
+constexpr u32 kFateLetGo = 2;
 
 // Queued to a worker only to end its alertable sleep.
 void CALLBACK EndSleep( ULONG_PTR ) {}
+
+// Holds a critical section for the life of the object.
+class ScopedLock
+{
+public:
+    explicit ScopedLock( CRITICAL_SECTION& lock ) : mLock( lock ) { EnterCriticalSection( &mLock ); }
+    ~ScopedLock() { LeaveCriticalSection( &mLock ); }
+    ScopedLock( const ScopedLock& ) = delete;
+    ScopedLock& operator=( const ScopedLock& ) = delete;
+
+private:
+    CRITICAL_SECTION& mLock;
+};
 
 // Holds a Thread's queue lock (when it uses one) for the life of the object.
 class QueueLock
@@ -66,15 +84,37 @@ void PushTask( Thread& thread, const Task& task )
     thread.mTasks.Push( task );
 }
 
-u32 Finish( Thread* thread )
+} // namespace
+
+DWORD WINAPI Thread::WorkerEntry( void* argument )
 {
-    // The owner may destroy the Thread as soon as this event is set, so the
-    // worker touches nothing of it afterwards.
-    SetEvent( thread->mStopEvent );
+    Thread* thread = static_cast<Thread*>( argument );
+    // Taken before the Thread can be freed; it keeps this code mapped until
+    // the thread has left it, even when the module is unloaded meanwhile.
+    HMODULE module = thread->mModule.Release();
+    ThreadProc( thread );
+    // The Thread may be gone from here on.
+    sLiveWorkers.fetch_sub( 1 );
+    if( module != _null )
+        FreeLibraryAndExitThread( module, 0 );
     return 0;
 }
 
-} // namespace
+u32 Thread::Finish()
+{
+    if( __atomic_exchange_n( &mFate, kFateWorkerEnded, __ATOMIC_SEQ_CST ) == kFateLetGo )
+    {
+        // The owner has gone: the Thread is the worker's alone.
+        CloseHandleChecked( &mHandle );
+        mId = 0;
+        delete this;
+        return 0;
+    }
+    // The owner may destroy the Thread as soon as this event is set, so the
+    // worker touches nothing of it afterwards.
+    SetEvent( mStopEvent );
+    return 0;
+}
 
 Thread* Thread::RunInNewThread( TaskFunc function, void* param1, void* param2 )
 {
@@ -92,24 +132,56 @@ Thread* Thread::RunInNewThread( TaskFunc function, void* param1, void* param2 )
         }
         // The worker has never run, so it holds nothing and can never set its
         // stop event; end it here so that the destructor's stop sees it gone.
+        // Its module reference is still the Thread's, freed with it.
         TerminateThread( thread->mHandle, 0 );
+        sLiveWorkers.fetch_sub( 1 );
     }
     delete thread;
     return _null;
 }
 
+bool Thread::Dismiss( Thread** slot )
+{
+    Thread* thread = *slot;
+    *slot = _null;
+    if( thread == _null )
+        return true;
+    if( thread->Stop() )
+    {
+        delete thread;
+        return true;
+    }
+
+    bool handedBack = false;
+    {
+        ScopedLock lock( thread->mOwnerLock );
+        thread->mLetGo = 1;
+        handedBack = thread->mHandedBack != 0;
+    }
+    if( __atomic_exchange_n( &thread->mFate, kFateLetGo, __ATOMIC_SEQ_CST ) == kFateWorkerEnded )
+    {
+        // The worker ended just after the wait and will not free the Thread:
+        // it sets its stop event next, with nothing in between that waits.
+        WaitForSingleObject( thread->mStopEvent, INFINITE );
+        delete thread;
+    }
+    return handedBack;
+}
+
 Thread::Thread()
     : mHandle( _null ), mId( 0 ), mInterval( kDefaultInterval ), mIdle( 0 ), mUseLock( 1 ), mStartEvent( _null ),
-      mStopEvent( _null )
+      mStopEvent( _null ), mLetGo( 0 ), mHandedBack( 0 ), mFate( kFateOpen )
 {
     InitializeCriticalSection( &mLock );
+    InitializeCriticalSection( &mOwnerLock );
 }
 
 Thread::~Thread()
 {
-    Stop();
+    StopWithin( INFINITE );
     CloseHandleChecked( &mStopEvent );
     CloseHandleChecked( &mStartEvent );
+    DestroyLock( &mOwnerLock );
     DestroyLock( &mLock );
 }
 
@@ -128,10 +200,24 @@ bool Thread::Start( u32 interval, bool suspended )
     // Set before the worker exists: a worker that runs at once must not see
     // the stop value left by an earlier Stop.
     __atomic_store_n( &mInterval, interval, __ATOMIC_SEQ_CST );
+    // A Thread started again after a Stop begins with nothing decided.
+    __atomic_store_n( &mFate, kFateOpen, __ATOMIC_SEQ_CST );
+    {
+        ScopedLock lock( mOwnerLock );
+        mHandedBack = 0;
+    }
+    // The worker holds the module its code lies in for as long as it runs.
+    HMODULE module = _null;
+    GetModuleHandleExW( GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>( &Thread::WorkerEntry ),
+                        &module );
+    mModule.Reset( module );
+    sLiveWorkers.fetch_add( 1 );
     DWORD id = 0;
     mHandle = CreateThread( _null, 0, &WorkerEntry, this, suspended ? CREATE_SUSPENDED : 0, &id );
     if( mHandle == _null )
     {
+        sLiveWorkers.fetch_sub( 1 );
+        mModule.Reset();
         Stop();
         return false;
     }
@@ -148,18 +234,23 @@ void Thread::AddTask( TaskFunc function, void* param1, void* param2 )
     PushTask( *this, Task( function, param1, param2 ) );
 }
 
-void Thread::Stop()
+bool Thread::Stop()
+{
+    return StopWithin( kStopBoundMs );
+}
+
+bool Thread::StopWithin( DWORD milliseconds )
 {
     if( mHandle == _null || mId == 0 )
     {
-        return;
+        return true;
     }
     __atomic_exchange_n( &mInterval, kStopInterval, __ATOMIC_SEQ_CST );
     if( mId == GetCurrentThreadId() )
     {
         // A task cannot wait for its own worker to end; the worker ends after
         // it returns, and the owner's Stop closes the handles.
-        return;
+        return false;
     }
     // A worker that was started suspended and never resumed has run nothing:
     // it is woken only to end, its queued tasks dropped unrun. Holding the
@@ -181,7 +272,10 @@ void Thread::Stop()
     // The thread's own end counts too, so that a worker ended in any other
     // way cannot leave the caller waiting.
     HANDLE ends[2] = { mStopEvent, mHandle };
-    WaitForMultipleObjects( 2, ends, FALSE, INFINITE );
+    if( WaitForMultipleObjects( 2, ends, FALSE, milliseconds ) == WAIT_TIMEOUT )
+    {
+        return false;
+    }
 
     {
         QueueLock lock( *this );
@@ -191,11 +285,41 @@ void Thread::Stop()
     CloseHandleChecked( &mStopEvent );
     CloseHandleChecked( &mHandle );
     mId = 0;
+    return true;
 }
 
 bool Thread::IsStopRequested() const
 {
     return __atomic_load_n( &mInterval, __ATOMIC_SEQ_CST ) == kStopInterval;
+}
+
+Thread::OwnerAccess::OwnerAccess( Thread* thread ) : mThread( thread ), mGranted( true )
+{
+    if( mThread != _null )
+    {
+        EnterCriticalSection( &mThread->mOwnerLock );
+        mGranted = mThread->mLetGo == 0 && mThread->mHandedBack == 0;
+    }
+}
+
+Thread::OwnerAccess::~OwnerAccess()
+{
+    if( mThread != _null )
+    {
+        LeaveCriticalSection( &mThread->mOwnerLock );
+    }
+}
+
+bool Thread::HandBack()
+{
+    ScopedLock lock( mOwnerLock );
+    mHandedBack = 1;
+    return mLetGo == 0;
+}
+
+u32 Thread::CountLiveWorkers()
+{
+    return sLiveWorkers.load();
 }
 
 u32 Thread::ThreadProc( Thread* thread )
@@ -220,7 +344,7 @@ u32 Thread::ThreadProc( Thread* thread )
             }
             if( thread->IsStopRequested() )
             {
-                return Finish( thread );
+                return thread->Finish();
             }
         }
 
@@ -229,7 +353,7 @@ u32 Thread::ThreadProc( Thread* thread )
         u32 interval = __atomic_load_n( &thread->mInterval, __ATOMIC_SEQ_CST );
         if( interval == kStopInterval )
         {
-            return Finish( thread );
+            return thread->Finish();
         }
         u64 sleep = QueuedCount( *thread ) == 0 ? u64( interval ) * 10 : u64( interval );
         SleepEx( static_cast<DWORD>( sleep < kLongestSleep ? sleep : kLongestSleep ), TRUE );

@@ -20,6 +20,9 @@ namespace WebServiceSeam
 {
 // The most bytes a target may hold; tests lower it.
 std::atomic<u32> sLargestTarget{ WebService::kLargestTarget };
+// Called on the worker at the start of every transfer; null in the product.
+// Tests hold a transfer there, as a name lookup that never answers would.
+std::atomic<void ( * )()> sBeforeTransfer{ _null };
 } // namespace WebServiceSeam
 
 namespace
@@ -47,14 +50,24 @@ constexpr long kFirstErrorStatus = 400;
 constexpr long kLastErrorStatus = 599;
 
 // A new piece of a download takes at least this many bytes (never more than
-// the largest target leaves), so that small writes share one allocation.
-constexpr u32 kSmallestPiece = 256 * 1024;
+// the largest target leaves), so that small writes share one allocation. A
+// block this large comes straight from the system, so each piece's memory
+// goes back to it the moment the piece is freed (smaller ones stay with the
+// heap under Wine), which keeps a download's bytes held once while they are
+// appended.
+constexpr u32 kSmallestPiece = 1024 * 1024;
 
 // A length or range bound that the answer does not state.
 constexpr u64 kNotStated = ~0ull;
 
 // The float nearest to 0.9999: progress stays below 1.0 until the end.
 constexpr u32 kProgressCeilingBits = 0x3F7FF972;
+
+// Characters that could end or split a line of the request.
+bool IsControl( wchar_t c )
+{
+    return c < 0x20 || c == 0x7F || ( c >= 0x80 && c <= 0x9F );
+}
 
 bool IsErrorStatus( long code )
 {
@@ -128,15 +141,18 @@ void SetTextOption( CURL* handle, CURLoption option, StringPtr text )
 // ---- WebService ----------------------------------------------------------------
 
 Thread* WebService::Download( StringPtr url, MemoryBuffer* target, u32 timeout, float* progress, u32 rangeStart,
-                              u32 rangeEnd, CURL* session, StringPtr cookie )
+                              u32 rangeEnd, CURL* session, StringPtr cookie, u32 largestTarget, u32* received )
 {
     if( progress != _null )
     {
         float zero = 0.0f;
         __atomic_store( progress, &zero, __ATOMIC_SEQ_CST );
     }
+    if( received != _null )
+        __atomic_store_n( received, 0u, __ATOMIC_SEQ_CST );
 
-    WebRequest* request = new WebRequest( url, target, timeout, progress, rangeStart, rangeEnd, session, cookie );
+    WebRequest* request = new WebRequest( url, target, timeout, progress, rangeStart, rangeEnd, session, cookie,
+                                          largestTarget, received );
 
     if( timeout != 0 )
     {
@@ -165,6 +181,31 @@ float WebService::ReadProgress( const float* progress )
     return value;
 }
 
+u32 WebService::ReadReceived( const u32* received )
+{
+    return __atomic_load_n( received, __ATOMIC_SEQ_CST );
+}
+
+bool WebService::IsRequestableUrl( StringPtr url )
+{
+    for( u32 i = 0; i < url.Length(); ++i )
+    {
+        if( IsControl( url[i] ) || url[i] == L' ' )
+            return false;
+    }
+    return true;
+}
+
+bool WebService::HoldsLineBreak( StringPtr text )
+{
+    for( u32 i = 0; i < text.Length(); ++i )
+    {
+        if( text[i] == L'\r' || text[i] == L'\n' )
+            return true;
+    }
+    return false;
+}
+
 // ---- WebRequest ----------------------------------------------------------------
 
 // How one transfer ended: libcurl's result, the response code and the sizes
@@ -181,10 +222,11 @@ struct WebRequest::Answer
 };
 
 WebRequest::WebRequest( StringPtr url, MemoryBuffer* target, u32 timeout, float* progress, u32 rangeStart, u32 rangeEnd,
-                        CURL* session, StringPtr cookie )
+                        CURL* session, StringPtr cookie, u32 largestTarget, u32* received )
     : mUrl( url ), mBuffer( target ), mCookie( cookie ), mCallback( _null ), mUser1( _null ), mUser2( _null ),
       mThread( _null ), mTimeout( timeout ), mProgress( progress ), mSize( 0 ), mWritten( 0 ),
-      mRangeStart( rangeStart ), mRangeEnd( rangeEnd ), mSession( session ), mPending( 0 ), mOwnsSession( 0 )
+      mRangeStart( rangeStart ), mRangeEnd( rangeEnd ), mSession( session ), mPending( 0 ), mOwnsSession( 0 ),
+      mLargestTarget( largestTarget ), mReceived( received ), mReceivedCount( 0 ), mTransferHandle( _null )
 {
     if( mBuffer != _null )
         mBuffer->Clear();
@@ -217,7 +259,12 @@ bool WebRequest::Perform()
             return false;
 
         WebSession* session = WebService::GetSession( handle );
-        SetRequestOptions( handle, session );
+        if( !SetRequestOptions( handle, session ) )
+        {
+            if( handle != mSession )
+                WebService::DestroySession( handle );
+            return false;
+        }
         SetRangeOptions( handle );
 
         if( session != _null && session->mMulti != _null )
@@ -234,17 +281,20 @@ bool WebRequest::Perform()
     }
 }
 
-void WebRequest::SetRequestOptions( CURL* handle, WebSession* session )
+bool WebRequest::SetRequestOptions( CURL* handle, WebSession* session )
 {
-    StringPtr url = mUrl;
-    if( session != _null )
+    StringPtr url = session != _null ? session->ResolveUrl( mUrl ) : StringPtr( mUrl );
+    // Such a character would end the request line or a header early and let
+    // whoever chose the text add lines, or whole requests, of its own.
+    if( !WebService::IsRequestableUrl( url ) || WebService::HoldsLineBreak( mCookie ) )
     {
-        if( session->mHeaders != _null && session->mHeadersSet == 0 )
-        {
-            curl_easy_setopt( handle, CURLOPT_HTTPHEADER, session->mHeaders );
-            session->mHeadersSet = 1;
-        }
-        url = session->ResolveUrl( mUrl );
+        Log::OutputLog( L"[WS] Web download refused: its URL or cookie could split the request" );
+        return false;
+    }
+    if( session != _null && session->mHeaders != _null && session->mHeadersSet == 0 )
+    {
+        curl_easy_setopt( handle, CURLOPT_HTTPHEADER, session->mHeaders );
+        session->mHeadersSet = 1;
     }
     SetTextOption( handle, CURLOPT_URL, url );
 
@@ -276,6 +326,7 @@ void WebRequest::SetRequestOptions( CURL* handle, WebSession* session )
     if( mTimeout != 0 && mTimeout != WebService::kNoTimeLimit )
         timeoutSeconds = mTimeout / kMsPerSecond > 1 ? static_cast<long>( mTimeout / kMsPerSecond ) : 1L;
     curl_easy_setopt( handle, CURLOPT_TIMEOUT, timeoutSeconds );
+    return true;
 }
 
 void WebRequest::SetRangeOptions( CURL* handle )
@@ -312,7 +363,12 @@ void WebRequest::AttachToMulti( CURL* handle, WebSession* session )
 WebRequest::Answer WebRequest::Transfer( CURL* handle )
 {
     Answer answer;
+    void ( *beforeTransfer )() = WebServiceSeam::sBeforeTransfer.load();
+    if( beforeTransfer != _null )
+        beforeTransfer();
+    mTransferHandle = handle;
     answer.mResult = curl_easy_perform( handle );
+    mTransferHandle = _null;
     if( curl_easy_getinfo( handle, CURLINFO_RESPONSE_CODE, &answer.mCode ) != CURLE_OK )
         answer.mCode = kNoAnswer;
     curl_off_t length = -1;
@@ -351,7 +407,7 @@ bool WebRequest::HandleAnswer( CURL* handle, const Answer& answer, u32 heldBefor
         const bool alreadyComplete = result == CURLE_OK && mPending == 0 && answer.mLength == heldBefore;
         if( !alreadyComplete )
         {
-            mBuffer->Clear();
+            ClearHeldBytes();
             mSize = 0;
             if( mPending == 0 )
                 complete = false;
@@ -436,11 +492,11 @@ size_t WebRequest::OnWrite( char* data, size_t size, size_t count, void* userDat
 
 bool WebRequest::Keep( const char* data, u32 n )
 {
-    // Sizes are 32-bit: an answer that would carry the target past the limit
-    // ends its attempt here (libcurl sees a short write), keeping what came
-    // before instead of wrapping the sizes.
-    const u64 limit = WebServiceSeam::sLargestTarget.load();
-    const u64 held = static_cast<u64>( mBuffer->mSize ) + mPending;
+    // An answer that would carry the target past the limit ends its attempt
+    // here (libcurl sees a short write), keeping what came before; sizes stay
+    // within 32 bits.
+    const u64 limit = LargestTarget();
+    const u64 held = static_cast<u64>( mSize ) + mPending;
     if( held + n > limit )
         return false;
 
@@ -479,6 +535,14 @@ bool WebRequest::Keep( const char* data, u32 n )
         }
         mPending += rest;
     }
+
+    // The bodies of error answers and of redirects followed show no progress
+    // of the resource.
+    long code = kNoAnswer;
+    if( mTransferHandle != _null )
+        curl_easy_getinfo( mTransferHandle, CURLINFO_RESPONSE_CODE, &code );
+    if( !IsErrorStatus( code ) && !IsRedirectStatus( code ) )
+        CountReceived( n );
     return true;
 }
 
@@ -510,19 +574,32 @@ void WebRequest::FlushChunks()
 {
     if( mBuffer != _null )
     {
+        // The bytes held are appended to outside the owner's lock, in a block
+        // of the worker's own, so that letting the worker go never waits for
+        // a copy.
+        MemoryBuffer body;
+        if( !TakeHeldBytes( body ) )
+        {
+            FreeChunks();
+            return;
+        }
         if( mPending != 0 )
         {
-            mBuffer->Resize( mBuffer->mSize + mPending );
+            body.Resize( body.mSize + mPending );
             for( u32 i = 0; i < mChunks.GetLength(); ++i )
             {
-                MemoryBuffer* piece = mChunks[i];
+                // Each piece goes as soon as it is copied: the bytes are held
+                // about once, not twice, when the attempt ends.
+                std::unique_ptr<MemoryBuffer> piece( mChunks[i] );
+                mChunks[i] = _null;
                 const u32 filled = static_cast<u32>( piece->mCursor - piece->mData );
-                Memory::MemCpy( mBuffer->mCursor, piece->mData, filled );
-                mBuffer->mCursor += filled;
+                Memory::MemCpy( body.mCursor, piece->mData, filled );
+                body.mCursor += filled;
             }
         }
         FreeChunks();
-        mSize = mBuffer->mSize;
+        mSize = body.mSize;
+        GiveHeldBytes( body );
         return;
     }
 
@@ -567,17 +644,62 @@ void WebRequest::Release()
     FreeChunks();
     mChunks.Clear( true );
     CloseFile( mFile );
-    if( mOwnsSession != 0 )
+    // An owner that let the worker go has forgotten the handle lent to it.
+    const bool ownerHolds = mThread == _null || mThread->HandBack();
+    if( mOwnsSession != 0 || !ownerHolds )
         WebService::DestroySession( mSession );
     delete this;
+}
+
+u32 WebRequest::LargestTarget() const
+{
+    const u32 service = WebServiceSeam::sLargestTarget.load();
+    return mLargestTarget < service ? mLargestTarget : service;
 }
 
 void WebRequest::Publish( float value )
 {
     if( mProgress == _null )
         return;
+    Thread::OwnerAccess access( mThread );
+    if( !access.IsGranted() )
+        return;
     float previous;
     __atomic_exchange( mProgress, &value, &previous, __ATOMIC_SEQ_CST );
+}
+
+void WebRequest::CountReceived( u32 n )
+{
+    if( mReceived == _null )
+        return;
+    // Wraps past 4 GiB: the count only tells that bytes came.
+    mReceivedCount += n;
+    Thread::OwnerAccess access( mThread );
+    if( access.IsGranted() )
+        __atomic_store_n( mReceived, mReceivedCount, __ATOMIC_SEQ_CST );
+}
+
+bool WebRequest::TakeHeldBytes( MemoryBuffer& body )
+{
+    Thread::OwnerAccess access( mThread );
+    if( !access.IsGranted() )
+        return false;
+    body.Take( *mBuffer );
+    return true;
+}
+
+void WebRequest::GiveHeldBytes( MemoryBuffer& body )
+{
+    Thread::OwnerAccess access( mThread );
+    if( access.IsGranted() )
+        mBuffer->Take( body );
+}
+
+void WebRequest::ClearHeldBytes()
+{
+    Thread::OwnerAccess access( mThread );
+    if( access.IsGranted() )
+        mBuffer->Clear();
 }
 
 void WebRequest::FreeChunks()

@@ -38,8 +38,9 @@ public:
     static void DestroySession( CURL* handle );
 
     // Appends a header line (copied, in UTF-8) to the lines that every later
-    // request on the handle sends. Nothing for an empty line, a null handle or
-    // a handle without WebSession.
+    // request on the handle sends. Nothing for an empty line, a line holding
+    // CR or LF (it would end the line early and start lines of its own), a
+    // null handle or a handle without WebSession.
     static void AddHeader( StringPtr line, CURL* handle );
 
     // "address:port" of the handle's last connection, or "NA" for a null
@@ -60,21 +61,38 @@ public:
     // Downloads url into target (owned by the caller), asking for the bytes
     // [rangeStart, rangeEnd) (rangeEnd kOpenEnd: to the end; 0 or not above
     // the start: the whole resource). session may be null: each attempt then
-    // makes a handle of its own. cookie is sent when not empty.
+    // makes a handle of its own. cookie is sent when not empty. An answer that
+    // would carry the target past largestTarget bytes (or the service's own
+    // limit, kLargestTarget, when that is lower) fails its attempt, keeping
+    // the bytes before. When received is given it counts the body bytes that
+    // every attempt has received so far (not those of error answers or of
+    // redirects followed), from 0; it only grows (wrapping past 4 GiB), so a
+    // caller can tell a slow download from a stalled one also when the answer
+    // states no length. Read it with ReadReceived.
     //
-    // Before it returns, *progress is 0.0 and target is cleared; from then on
-    // only the download writes either, until it ends.
+    // An attempt whose URL (as given, or a redirect target) holds a control
+    // character or a space, or whose cookie holds CR or LF, fails without a
+    // request and logs "[WS] Web download refused".
+    //
+    // Before it returns, *progress and *received are 0 and target is
+    // cleared; from then on only the download writes them, until it ends.
     //
     // timeout 0: the download runs on a Thread of its own, repeating the
     // transfer one second after each failure, each repeat asking only for the
     // bytes not yet received, until it succeeds or the Thread is destroyed.
-    // The returned Thread belongs to the caller; destroying it stops the
-    // download and returns when the worker has ended (at most about one second
-    // for the transfer to notice, plus the one-second pause). While it runs,
-    // *progress holds 0.0 to 0.9999; it becomes exactly 1.0 once, after the
-    // last byte is in target, and the worker never touches target again.
-    // Read *progress atomically (WebService::ReadProgress) and target only
-    // after reading 1.0 or after destroying the Thread.
+    // The returned Thread belongs to the caller. Destroying it (delete) stops
+    // the download and returns when the worker has ended (it notices within
+    // about a second, and a pause between attempts ends at once);
+    // Thread::Dismiss returns within Thread::kStopBoundMs instead: a worker
+    // that has not ended by then (held in a call that cannot be stopped, such
+    // as a name lookup) is let go and never touches target, *progress or
+    // *received again; when Dismiss returns false the let-go worker also
+    // keeps the caller's session and destroys it at its end, so the caller
+    // must forget it. While the download runs, *progress holds 0.0 to 0.9999;
+    // it becomes exactly 1.0 once, after the last byte is in target, and the
+    // worker never touches target again. Read *progress atomically
+    // (WebService::ReadProgress) and target only after reading 1.0 or after
+    // destroying or dismissing the Thread.
     //
     // timeout other than 0: one attempt on the calling thread, with an overall
     // limit of max(timeout / 1000, 1) seconds unless timeout is kNoTimeLimit.
@@ -83,14 +101,24 @@ public:
     // calling thread, was attached to the session's multi handle, or no
     // worker could be started.
     static Thread* Download( StringPtr url, MemoryBuffer* target, u32 timeout, float* progress, u32 rangeStart,
-                             u32 rangeEnd, CURL* session, StringPtr cookie );
+                             u32 rangeEnd, CURL* session, StringPtr cookie, u32 largestTarget = kLargestTarget,
+                             u32* received = _null );
 
-    // An atomic read of a progress float that a download publishes.
+    // Atomic reads of the progress float and the received count that a
+    // download publishes.
     static float ReadProgress( const float* progress );
+    static u32 ReadReceived( const u32* received );
 
     // Targets are kept below 2 GiB: an answer that would carry the target past
     // this many bytes fails its attempt, keeping the bytes received before.
     static constexpr u32 kLargestTarget = 0x7FFFFFFF;
+
+    // False when url holds a character that could end or split a request
+    // line: a control character (below U+0020, U+007F, U+0080 to U+009F) or a
+    // space.
+    static bool IsRequestableUrl( StringPtr url );
+    // True when text holds CR or LF, which would end a header line early.
+    static bool HoldsLineBreak( StringPtr text );
 };
 
 // One download. Made by WebService::Download, owned from then on by whoever
@@ -100,7 +128,8 @@ class WebRequest
 {
 public:
     WebRequest( StringPtr url, MemoryBuffer* target, u32 timeout, float* progress, u32 rangeStart, u32 rangeEnd,
-                CURL* session, StringPtr cookie );
+                CURL* session, StringPtr cookie, u32 largestTarget = WebService::kLargestTarget,
+                u32* received = _null );
 
     // The worker's task: attempts one second apart until one succeeds or a
     // stop is requested, then releases the request. Returns false.
@@ -128,8 +157,11 @@ public:
     static int OnProgress( void* userData, double downloadTotal, double downloadNow, double uploadTotal,
                            double uploadNow );
 
-    // Appends the bytes of the attempt's pieces to the target (one growth)
-    // and frees them; mSize becomes the target's size.
+    // Appends the bytes of the attempt's pieces to the target (one growth),
+    // freeing each piece once it is copied, so that the bytes are held about
+    // once; mSize becomes the target's size. The bytes held move out of the
+    // target into a block of the worker's own while they are appended, and
+    // back under an OwnerAccess; a worker let go meanwhile frees them.
     void FlushChunks();
 
     // After a 301, 302 or 303: records the target and makes the request keep
@@ -137,7 +169,8 @@ public:
     bool FollowRedirect( CURL* handle, WebSession* session );
 
     // Frees the request (never the target, the progress float or a caller's
-    // handle). The request must not be used afterwards.
+    // handle, unless the worker was let go with that handle). The request
+    // must not be used afterwards.
     void Release();
 
     String mUrl;
@@ -165,6 +198,11 @@ public:
 
     u8 mOwnsSession; // 1 when mSession was made for this request
 
+    u32 mLargestTarget;    // the most bytes the target may hold
+    u32* mReceived;        // the caller's count of body bytes received, or null
+    u32 mReceivedCount;    // what *mReceived was last given
+    CURL* mTransferHandle; // the handle of the transfer under way, or null
+
 private:
     struct Answer;
 
@@ -173,7 +211,8 @@ private:
     // The steps of one attempt: the options of the request, the range still
     // missing, attaching to a multi handle instead of transferring, the
     // transfer, and what its answer does to the target and the progress.
-    void SetRequestOptions( CURL* handle, WebSession* session );
+    // False, with nothing set, when the URL or the cookie is refused.
+    bool SetRequestOptions( CURL* handle, WebSession* session );
     void SetRangeOptions( CURL* handle );
     void AttachToMulti( CURL* handle, WebSession* session );
     Answer Transfer( CURL* handle );
@@ -185,6 +224,18 @@ private:
     // the largest target or no memory can be had.
     bool Keep( const char* data, u32 n );
 
+    // The bytes that a download may hold: its own limit or the service's.
+    u32 LargestTarget() const;
+
+    // Writes into the caller's memory, each under an OwnerAccess; nothing is
+    // written once the worker has been let go.
     void Publish( float value );
+    void CountReceived( u32 n );
+    // The bytes held move from the target into body (false when let go,
+    // leaving body empty), and back.
+    bool TakeHeldBytes( MemoryBuffer& body );
+    void GiveHeldBytes( MemoryBuffer& body );
+    void ClearHeldBytes();
+
     void FreeChunks();
 };

@@ -152,7 +152,7 @@ void WebService::DestroySession( CURL* handle )
 
 void WebService::AddHeader( StringPtr line, CURL* handle )
 {
-    if( line.Length() == 0 || handle == _null )
+    if( line.Length() == 0 || handle == _null || HoldsLineBreak( line ) )
         return;
     WebSession* session = GetSession( handle );
     if( session == _null )

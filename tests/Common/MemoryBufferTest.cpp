@@ -145,6 +145,42 @@ TEST( MemoryBufferTest, LentBlockIsNeverReleasedOrChanged )
     EXPECT_EQ( std::vector<u8>( lent, lent + 4 ), ( std::vector<u8>{ 9, 8, 7, 6 } ) );
 }
 
+// A download hands its body over this way: the block moves with its
+// ownership and cursor, and nothing is copied or released twice.
+TEST( MemoryBufferTest, TakeMovesTheBlockWithItsOwnershipAndCursor )
+{
+    const u8 bytes[] = { 1, 2, 3, 4, 5 };
+    MemoryBuffer source;
+    source.mName = L"source";
+    source.Assign( bytes, sizeof( bytes ), true );
+    source.mCursor += 3;
+    const u8* block = source.mData;
+
+    MemoryBuffer target;
+    target.mName = L"target";
+    target.Assign( bytes, 2, true );
+    target.Take( source );
+    EXPECT_EQ( target.mData, block );
+    EXPECT_EQ( target.mOwnsData, 1 );
+    EXPECT_EQ( CursorOffset( target ), 3u );
+    EXPECT_EQ( Contents( target ), ( std::vector<u8>{ 1, 2, 3, 4, 5 } ) );
+    EXPECT_EQ( std::wstring( target.mName.Str() ), L"target" );
+    ExpectEmpty( source );
+    EXPECT_EQ( std::wstring( source.mName.Str() ), L"source" );
+
+    // A lent block stays lent; taking from itself or from an empty buffer.
+    u8 lent[2] = { 7, 8 };
+    source.Assign( lent, sizeof( lent ), false );
+    target.Take( source );
+    EXPECT_EQ( target.mData, lent );
+    EXPECT_EQ( target.mOwnsData, 0 );
+    target.Take( target );
+    EXPECT_EQ( target.mData, lent );
+    target.Take( source );
+    ExpectEmpty( target );
+    EXPECT_EQ( std::vector<u8>( lent, lent + 2 ), ( std::vector<u8>{ 7, 8 } ) );
+}
+
 TEST( MemoryBufferTest, ReadTakesLittleEndianValuesAndRefusesShortReads )
 {
     const u8 bytes[] = { 1, 2, 3, 4, 5, 6, 7 };

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "../Common/WaitUntil.h"
 #include "Platform/Windows.h"
 
 namespace
@@ -308,6 +310,128 @@ TEST( Thread, StopEndsEveryStateWithoutHanging )
         // A worker woken only to stop runs none of its queued tasks.
         EXPECT_EQ( record.mRuns.load(), 0 ) << c.mState;
     }
+}
+
+// A task held in a call that ignores the stop, as a name lookup that never
+// answers is, until the test lets it go on; then it tries its owner's memory
+// and hands back.
+struct HeldCall
+{
+    HeldCall()
+        : mStarted( CreateEventW( _null, TRUE, FALSE, _null ) ), mGoOn( CreateEventW( _null, TRUE, FALSE, _null ) )
+    {
+    }
+    ~HeldCall()
+    {
+        CloseHandle( mStarted );
+        CloseHandle( mGoOn );
+    }
+
+    HANDLE mStarted;
+    HANDLE mGoOn;
+    std::atomic<bool> mReturned{ false };
+    std::atomic<int> mOwnerWrites{ 0 }; // the writes that were granted
+    std::atomic<int> mHandBack{ -1 };   // HandBack's answer, once asked
+};
+
+bool HoldThenWriteAndHandBack( Thread* thread, void* call, void* )
+{
+    HeldCall* self = static_cast<HeldCall*>( call );
+    SetEvent( self->mStarted );
+    WaitForSingleObject( self->mGoOn, kBoundMs );
+    {
+        Thread::OwnerAccess access( thread );
+        if( access.IsGranted() )
+            ++self->mOwnerWrites;
+    }
+    self->mHandBack = thread->HandBack() ? 1 : 0;
+    self->mReturned = true;
+    return false;
+}
+
+TEST( Thread, DismissLetsAWorkerHeldInACallGoAndTheWorkerEndsByItself )
+{
+    const u32 liveBefore = Thread::CountLiveWorkers();
+    HeldCall call;
+    Thread* thread = Thread::RunInNewThread( &HoldThenWriteAndHandBack, &call, _null );
+    ASSERT_NE( thread, _null );
+    ASSERT_TRUE( WaitFor( call.mStarted ) );
+    EXPECT_EQ( Thread::CountLiveWorkers(), liveBefore + 1 );
+
+    const ULONGLONG start = GetTickCount64();
+    EXPECT_FALSE( Thread::Dismiss( &thread ) ) << "the task had not handed back";
+    const ULONGLONG took = GetTickCount64() - start;
+    std::printf( "dismissed a held worker in %llu ms\n", took );
+    EXPECT_EQ( thread, _null );
+    // The task is still held: Dismiss did not wait for it.
+    EXPECT_FALSE( call.mReturned.load() );
+    EXPECT_GE( took + 50, Thread::kStopBoundMs ) << "a worker gets its bound to end";
+    EXPECT_EQ( Thread::CountLiveWorkers(), liveBefore + 1 );
+
+    // Let go, the worker writes nothing of its owner's, keeps what it was
+    // lent, frees its Thread and ends.
+    SetEvent( call.mGoOn );
+    ASSERT_TRUE( WaitUntil( [liveBefore] { return Thread::CountLiveWorkers() == liveBefore; } ) );
+    EXPECT_TRUE( call.mReturned.load() );
+    EXPECT_EQ( call.mOwnerWrites.load(), 0 );
+    EXPECT_EQ( call.mHandBack.load(), 0 );
+}
+
+bool HandBackThenAwaitStop( Thread* thread, void* call, void* )
+{
+    HeldCall* self = static_cast<HeldCall*>( call );
+    self->mHandBack = thread->HandBack() ? 1 : 0;
+    {
+        Thread::OwnerAccess access( thread );
+        if( access.IsGranted() )
+            ++self->mOwnerWrites;
+    }
+    SetEvent( self->mStarted );
+    // Ignores the stop: only the test lets it end.
+    WaitForSingleObject( self->mGoOn, kBoundMs );
+    self->mReturned = true;
+    return false;
+}
+
+TEST( Thread, WhatATaskHandedBackStaysTheOwnersWhenItsWorkerIsLetGo )
+{
+    const u32 liveBefore = Thread::CountLiveWorkers();
+    HeldCall call;
+    Thread* thread = Thread::RunInNewThread( &HandBackThenAwaitStop, &call, _null );
+    ASSERT_NE( thread, _null );
+    ASSERT_TRUE( WaitFor( call.mStarted ) );
+    EXPECT_EQ( call.mHandBack.load(), 1 );
+    EXPECT_EQ( call.mOwnerWrites.load(), 0 ) << "no access after the hand-back";
+    EXPECT_TRUE( Thread::Dismiss( &thread ) );
+    EXPECT_FALSE( call.mReturned.load() );
+    SetEvent( call.mGoOn );
+    EXPECT_TRUE( WaitUntil( [liveBefore] { return Thread::CountLiveWorkers() == liveBefore; } ) );
+
+    // A null Thread has nothing to give back.
+    Thread* none = _null;
+    EXPECT_TRUE( Thread::Dismiss( &none ) );
+}
+
+TEST( Thread, StopWaitsAtMostItsBoundAndTheDestructorUntilTheEnd )
+{
+    HeldCall call;
+    Thread* thread = new Thread();
+    thread->AddTask( &HoldThenWriteAndHandBack, &call, _null );
+    ASSERT_TRUE( thread->Start( 100, false ) );
+    ASSERT_TRUE( WaitFor( call.mStarted ) );
+    EXPECT_FALSE( thread->Stop() );
+    EXPECT_FALSE( call.mReturned.load() );
+    EXPECT_NE( thread->mHandle, _null ) << "the Thread stays stopping";
+    EXPECT_TRUE( thread->IsStopRequested() );
+
+    SetEvent( call.mGoOn );
+    EXPECT_TRUE( WaitUntil( [thread] { return thread->Stop(); } ) );
+    EXPECT_EQ( thread->mHandle, _null );
+    EXPECT_EQ( thread->mId, 0u );
+    // Never let go: every write was granted and everything handed back.
+    EXPECT_EQ( call.mOwnerWrites.load(), 1 );
+    EXPECT_EQ( call.mHandBack.load(), 1 );
+    EXPECT_TRUE( DestroyWithinBound( thread ) );
 }
 
 } // namespace

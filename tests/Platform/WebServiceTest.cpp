@@ -16,6 +16,8 @@
 #include "Platform/Windows.h"
 #include "WebServiceSeam.h"
 
+#include <cstdio>
+
 #include <psapi.h>
 
 #include "../Common/WaitUntil.h"
@@ -588,6 +590,225 @@ TEST_F( WebServiceTest, FinishLineOnlyForHandlesMadeForOneAttempt )
     EXPECT_EQ( refused[1], L"[WS] Web download finish : NA <-> NA (0)" );
 }
 
+TEST_F( WebServiceTest, DownloadsOwnLimitAndTheServicesTheLowerHolds )
+{
+    struct Case
+    {
+        u32 mServiceLimit;
+        u32 mDownloadLimit;
+    };
+    const Case cases[] = { { WebService::kLargestTarget, 20000 }, { 20000, 50000 } };
+    for( const Case& c : cases )
+    {
+        SCOPED_TRACE( c.mDownloadLimit );
+        ASSERT_TRUE( mServer.Reset() );
+        ScopedLargestTarget service( c.mServiceLimit );
+        const size_t endedBefore = EndedAttempts();
+        mWorker.reset( WebService::Download( mServer.Url( "/cutfirst=15000/file/60000" ).c_str(), &mTarget, 0,
+                                             &mProgress, 0, WebService::kOpenEnd, _null, L"", c.mDownloadLimit ) );
+        ASSERT_TRUE( WaitUntil( [this, endedBefore] { return EndedAttempts() >= endedBefore + 2; } ) );
+        Stop( mWorker );
+        EXPECT_LT( Progress(), 1.0f );
+        ASSERT_GE( mTarget.GetSize(), 15000u );
+        ASSERT_LE( mTarget.GetSize(), 20000u );
+        EXPECT_EQ( Bytes( mTarget ), HttpTestServer::Pattern( 0, mTarget.GetSize() ) );
+    }
+    // A limit above the answer leaves it whole.
+    ASSERT_TRUE( mServer.Reset() );
+    mWorker.reset( WebService::Download( mServer.Url( "/file/60000" ).c_str(), &mTarget, 0, &mProgress, 0,
+                                         WebService::kOpenEnd, _null, L"", 60000 ) );
+    ASSERT_TRUE( WaitForCompletion() );
+    EXPECT_EQ( Bytes( mTarget ), HttpTestServer::Pattern( 0, 60000 ) );
+}
+
+// The pieces of an attempt are freed as they are appended, so an endless body
+// takes the limit about once, whether or not its answer states a length.
+// The figures are printed for the record; the bound tells once from twice.
+TEST_F( WebServiceTest, EndlessBodyTakesTheLimitOnceWithOrWithoutALength )
+{
+    const u32 limit = 64 * 1024 * 1024;
+    const char* paths[] = { "/endless/body", "/length=4000000000/endless/body" };
+    for( const char* path : paths )
+    {
+        mTarget.Clear();
+        MemoryGrowth growth;
+        WebService::Download( mServer.Url( path ).c_str(), &mTarget, 60000, &mProgress, 0, WebService::kOpenEnd, _null,
+                              L"", limit );
+        const SIZE_T grownMB = growth.Finish();
+        std::printf( "%s: %u MiB kept, resident size grew by %u MB at most\n", path,
+                     static_cast<unsigned>( mTarget.GetSize() >> 20 ), static_cast<unsigned>( grownMB ) );
+        EXPECT_LT( Progress(), 1.0f ) << path;
+        // Up to the write that would have passed the limit.
+        EXPECT_LE( mTarget.GetSize(), limit ) << path;
+        EXPECT_GT( mTarget.GetSize(), limit - 1024 * 1024 ) << path;
+        EXPECT_EQ( Bytes( mTarget ), HttpTestServer::Pattern( 0, mTarget.GetSize() ) ) << path;
+        // Twice the limit would be 128.
+        EXPECT_LT( grownMB, 64u + 32u ) << path;
+    }
+}
+
+TEST_F( WebServiceTest, ReceivedCountGrowsWithBodyBytesOnly )
+{
+    struct Case
+    {
+        const char* mPath;
+        u32 mReceived; // once the download has completed
+    };
+    const Case cases[] = {
+        { "/file/70000", 70000 },
+        { "/nolength=1/file/70000", 70000 },
+        { "/chunked=1/file/70000", 70000 },
+        // Every attempt counts, the bodies of error answers do not.
+        { "/cutfirst=30000/file/70000", 70000 },
+        { "/fail=2/code=503/file/70000", 70000 },
+    };
+    for( const Case& c : cases )
+    {
+        SCOPED_TRACE( c.mPath );
+        ASSERT_TRUE( mServer.Reset() );
+        u32 received = 12345;
+        mWorker.reset( WebService::Download( mServer.Url( c.mPath ).c_str(), &mTarget, 0, &mProgress, 0,
+                                             WebService::kOpenEnd, _null, L"", WebService::kLargestTarget,
+                                             &received ) );
+        ASSERT_TRUE( WaitForCompletion() );
+        EXPECT_EQ( WebService::ReadReceived( &received ), c.mReceived );
+        EXPECT_EQ( Bytes( mTarget ), HttpTestServer::Pattern( 0, 70000 ) );
+        Stop( mWorker );
+    }
+
+    // An answer without a stated length shows its bytes while the progress
+    // stays at 0.0; an error answer shows none.
+    ASSERT_TRUE( mServer.Reset() );
+    u32 received = 1;
+    mWorker.reset( WebService::Download( mServer.Url( "/nolength=1/stall=5000/file/70000" ).c_str(), &mTarget, 0,
+                                         &mProgress, 0, WebService::kOpenEnd, _null, L"", WebService::kLargestTarget,
+                                         &received ) );
+    EXPECT_TRUE( WaitUntil( [&received] { return WebService::ReadReceived( &received ) == 5000; } ) );
+    EXPECT_EQ( Progress(), 0.0f );
+    Stop( mWorker );
+    ASSERT_TRUE( mServer.Reset() );
+    mWorker.reset( WebService::Download( mServer.Url( "/size=500/status/404" ).c_str(), &mTarget, 0, &mProgress, 0,
+                                         WebService::kOpenEnd, _null, L"", WebService::kLargestTarget, &received ) );
+    ASSERT_TRUE( WaitUntil( [this] { return EndedAttempts() >= 2; } ) );
+    EXPECT_EQ( WebService::ReadReceived( &received ), 0u );
+}
+
+TEST( WebServiceRules, UrlsThatCouldSplitARequestAreNotRequestable )
+{
+    struct Case
+    {
+        const wchar_t* mUrl;
+        bool mRequestable;
+    };
+    const Case cases[] = {
+        { L"http://a.b:81/x?pv=10004", true }, { L"http://a.b/%0D%0A%20", true }, // escapes are the server's to read
+        { L"http://a.b/\u00e9", true },        { L"http://a\r\nX-Injected: 1\r\n\r\nGET /x HTTP/1.1/f", false },
+        { L"http://a.b/x y", false },          { L"http://a.b/\tx", false },
+        { L"http://a.b/\x01", false },         { L"http://a.b/\x7f", false },
+        { L"http://a.b/\x85", false }, // a C1 control, NEL
+        { L"http://a.b/\x9f", false },
+    };
+    for( size_t i = 0; i < sizeof( cases ) / sizeof( cases[0] ); ++i )
+        EXPECT_EQ( WebService::IsRequestableUrl( cases[i].mUrl ), cases[i].mRequestable ) << "case " << i;
+    EXPECT_TRUE( WebService::HoldsLineBreak( L"a\rb" ) );
+    EXPECT_TRUE( WebService::HoldsLineBreak( L"a\n" ) );
+    EXPECT_FALSE( WebService::HoldsLineBreak( L"Host: a.b\t x" ) );
+}
+
+TEST_F( WebServiceTest, UrlOrCookieThatCouldSplitTheRequestIsNeverSent )
+{
+    const std::wstring good = mServer.Url( "/file/100" );
+    struct Case
+    {
+        std::wstring mUrl;
+        const wchar_t* mCookie;
+    };
+    const Case cases[] = {
+        { mServer.Url( "/file/100\r\nX-Injected: 1\r\n\r\nGET /file/200 HTTP/1.1\r\nX:" ), L"" },
+        { mServer.Url( "/file/100 HTTP/1.1" ), L"" },
+        { mServer.Url( "/file/100\x7f" ), L"" },
+        { good, L"a=1\r\nX-Injected: 1" },
+    };
+    for( const Case& c : cases )
+    {
+        ASSERT_TRUE( mServer.Reset() );
+        EXPECT_EQ( WebService::Download( c.mUrl.c_str(), &mTarget, kSynchronous, &mProgress, 0, WebService::kOpenEnd,
+                                         _null, c.mCookie ),
+                   _null );
+        EXPECT_TRUE( mServer.Requests().empty() );
+        EXPECT_EQ( Progress(), 0.0f );
+        EXPECT_EQ( mTarget.GetSize(), 0u );
+    }
+    EXPECT_EQ( mLog.Lines( L"[WS] Web download refused" ).size(), 4u );
+
+    // On a worker every attempt fails the same way, a second apart.
+    Start( "/file/100\r\nX-Injected: 1" );
+    EXPECT_TRUE( WaitUntil( [this] { return mLog.Lines( L"[WS] Web download refused" ).size() >= 6; } ) );
+    EXPECT_TRUE( mServer.Requests().empty() );
+
+    // A spaceless cookie with blanks inside is fine.
+    ASSERT_TRUE( mServer.Reset() );
+    WebService::Download( good.c_str(), &mTarget, kSynchronous, &mProgress, 0, WebService::kOpenEnd, _null,
+                          L"a=1; b=2" );
+    const std::vector<LoggedRequest> requests = mServer.Requests();
+    ASSERT_EQ( requests.size(), 1u );
+    EXPECT_EQ( requests[0].Header( "Cookie" ), "a=1; b=2" );
+}
+
+TEST_F( WebServiceTest, HeaderLineHoldingALineBreakIsNotAdded )
+{
+    mSession = WebService::CreateSession( false );
+    WebService::AddHeader( L"X-First: 1\r\nX-Injected: 1", mSession );
+    WebService::AddHeader( L"X-Second: 2\n", mSession );
+    WebService::AddHeader( L"X-Third: 3\r", mSession );
+    WebService::AddHeader( L"X-Good: 4", mSession );
+    WebService::Download( mServer.Url( "/file/10" ).c_str(), &mTarget, kSynchronous, &mProgress, 0,
+                          WebService::kOpenEnd, mSession, L"" );
+    const std::vector<LoggedRequest> requests = mServer.Requests();
+    ASSERT_EQ( requests.size(), 1u );
+    EXPECT_EQ( requests[0].Header( "X-Good" ), "4" );
+    for( const char* name : { "X-First", "X-Injected", "X-Second", "X-Third" } )
+        EXPECT_FALSE( requests[0].HasHeader( name ) ) << name;
+}
+
+// A worker held in a name lookup that never answers cannot see its stop: it
+// is let go within the bound, and from then on the caller's target, progress
+// and count are the caller's alone, and its session the worker's.
+TEST_F( WebServiceTest, DismissDuringALookupThatNeverAnswersLetsTheWorkerGo )
+{
+    const u32 liveBefore = Thread::CountLiveWorkers();
+    ScopedSilentLookup lookup;
+    CURL* session = WebService::CreateSession( false );
+    u32 received = 0;
+    Thread* worker = WebService::Download( mServer.Url( "/file/100000" ).c_str(), &mTarget, 0, &mProgress, 0,
+                                           WebService::kOpenEnd, session, L"", WebService::kLargestTarget, &received );
+    ASSERT_NE( worker, _null );
+    ASSERT_TRUE( WaitUntil( [] { return ScopedSilentLookup::Held() == 1; } ) );
+
+    const ULONGLONG start = GetTickCount64();
+    EXPECT_FALSE( Thread::Dismiss( &worker ) ) << "the session went with the worker";
+    const ULONGLONG took = GetTickCount64() - start;
+    std::printf( "dismissed during a silent lookup in %llu ms\n", took );
+    // Far below the lookup's last resort: the call did not wait for it.
+    EXPECT_LT( took, ScopedSilentLookup::kLastResortMs / 2 );
+    EXPECT_EQ( ScopedSilentLookup::Held(), 1u );
+
+    // What the caller does with its memory now is its own affair.
+    const float mark = 0.25f;
+    mProgress = mark;
+    received = 777;
+    const unsigned char owners[] = "the caller's";
+    mTarget.Assign( owners, sizeof( owners ), true );
+
+    // The lookup answers: the worker transfers, or gives up at the stop, and
+    // ends, destroying the session it kept.
+    lookup.Release();
+    ASSERT_TRUE( WaitUntil( [liveBefore] { return Thread::CountLiveWorkers() == liveBefore; } ) );
+    EXPECT_EQ( mProgress, mark );
+    EXPECT_EQ( received, 777u );
+    EXPECT_EQ( Bytes( mTarget ), std::vector<unsigned char>( owners, owners + sizeof( owners ) ) );
+}
+
 // Writes of any size land in order; small ones share pieces, and the pieces
 // never take more than the largest target, even when the last write fills it
 // to the byte.
@@ -624,8 +845,8 @@ TEST( WebRequestTest, WritesShareLargePiecesWithinTheLimit )
         u64 taken = 0;
         for( u32 i = 0; i < request->mChunks.GetLength(); ++i )
             taken += request->mChunks[i]->GetSize();
-        // Only the last piece may have room left.
-        EXPECT_LE( taken, static_cast<u64>( offered ) + 256 * 1024 ) << c.name;
+        // Only the last piece may have room left, less than the smallest piece.
+        EXPECT_LE( taken, static_cast<u64>( offered ) + 1024 * 1024 ) << c.name;
         EXPECT_LE( taken, c.largestTarget ) << c.name;
 
         // One byte more than the limit leaves is refused.

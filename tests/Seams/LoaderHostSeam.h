@@ -21,6 +21,11 @@ extern const u8 ( *sAcceptedDigests )[16];
 extern u32 sAcceptedDigestCount;
 extern const wchar_t* sSupportAddress;
 extern const wchar_t* sBlockListUrl;
+extern u32 sLargestLoaderSize;
+
+// The clock of the download's stall rule (Time::GetCurrentTickCount in the
+// product).
+extern u32 ( *sTickCount )();
 
 // The folder below which the start looks for the launcher program.
 extern String ( *sGetLocalAppDataDirectory )();
@@ -90,6 +95,19 @@ class ScopedBlockListUrl : public ScopedSeam<const wchar_t*>
 {
 public:
     explicit ScopedBlockListUrl( const wchar_t* url ) : ScopedSeam( LoaderHostSeam::sBlockListUrl, url ) {}
+};
+
+class ScopedLargestLoaderSize : public ScopedSeam<u32>
+{
+public:
+    explicit ScopedLargestLoaderSize( u32 bytes ) : ScopedSeam( LoaderHostSeam::sLargestLoaderSize, bytes ) {}
+};
+
+// The stall rule reads its ticks from tick for the life of the object.
+class ScopedTickCount : public ScopedSeam<u32 ( * )()>
+{
+public:
+    explicit ScopedTickCount( u32 ( *tick )() ) : ScopedSeam( LoaderHostSeam::sTickCount, tick ) {}
 };
 
 class ScopedLocalAppDataDirectory : public ScopedSeam<String ( * )()>

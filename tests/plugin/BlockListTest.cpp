@@ -276,4 +276,42 @@ TEST_F( BlockListTest, CheckWaitsForACompletedList )
     EXPECT_EQ( mHost.mBlocked, 1 );
 }
 
+// A list larger than any real one counts as a fetch that failed: it never
+// completes, so nothing is checked, even when its first record names the
+// file. A list of exactly the largest size is checked.
+TEST_F( BlockListTest, ListLargerThanTheLargestBlockListIsNeverChecked )
+{
+    struct Case
+    {
+        u32 mSize;
+        bool mBlocked;
+    };
+    const Case cases[] = { { LoaderHost::kLargestBlockList, true }, { LoaderHost::kLargestBlockList + 1, false } };
+    for( const Case& c : cases )
+    {
+        SCOPED_TRACE( c.mSize );
+        Restart();
+        ASSERT_TRUE( mServer.Reset() );
+        Bytes list = Record( mDigest, L"named" );
+        list.resize( c.mSize, 0 );
+        ASSERT_TRUE( mServer.Put( "bl", list ) );
+        ASSERT_EQ( mHost.StartLoader( 1 ), 1 );
+        mHost.mGameRunning = 1;
+        if( c.mBlocked )
+        {
+            ASSERT_TRUE(
+                WaitUntil( [this] { return WebService::ReadProgress( &mHost.mBlockListProgress ) == 1.0f; } ) );
+        }
+        else
+        {
+            // Fetched again and again, never whole.
+            ASSERT_TRUE( WaitUntil( [this] { return mServer.Requests().size() >= 3; } ) );
+            EXPECT_LT( WebService::ReadProgress( &mHost.mBlockListProgress ), 1.0f );
+        }
+        mHost.CheckBlockList();
+        EXPECT_EQ( mHost.mBlocked, c.mBlocked ? 1 : 0 );
+        EXPECT_EQ( std::wstring( mHost.mMessage.Str() ), c.mBlocked ? L"named" : L"preset" );
+    }
+}
+
 } // namespace

@@ -16,12 +16,21 @@
 #include "Platform/System.h"
 #include "Platform/Thread.h"
 #include "Platform/WebService.h"
+#include "WebServiceSeam.h"
+#include "ZentuviaOCX.h"
 
 namespace
 {
 
 using plugintest::CountThreads;
 using plugintest::HostWindowFixture;
+
+// The stall rule's clock in tests that set it by hand.
+u32 sNow = 0;
+u32 Now()
+{
+    return sNow;
+}
 
 std::wstring DigestText( const std::vector<unsigned char>& bytes )
 {
@@ -425,19 +434,24 @@ TEST_F( LoaderDownloadTest, ShutdownAtAnyPointOfADownloadEndsSoonAndLeavesNoThre
         const char* mName;
         const char* mOptions;           // of the configured host
         std::function<bool()> mReached; // the moment of the shutdown
+        ULONGLONG mBoundMs;             // generous: only a hang fails
     };
+    // Up to a second for the transfer to notice the stop (the service's
+    // bound, after which the worker is let go); the pause between attempts
+    // ends at once.
     const Case cases[] = {
-        { "during the transfer", "stall=100000", [this] { return mHost.mLoaderProgress > 0.0f; } },
-        { "during a stall", "stall=0", [this] { return !mServer.Requests().empty(); } },
+        { "during the transfer", "stall=100000", [this] { return mHost.mLoaderProgress > 0.0f; }, 6000 },
+        { "during a stall", "stall=0", [this] { return !mServer.Requests().empty(); }, 6000 },
         { "right after a mirror switch", "stall=0",
           [this]
           {
               mHost.CheckDownload();
               return mHost.mMirrorIndex == 1;
-          } },
+          },
+          6000 },
         // The service pauses a second after an error answer before it asks again.
         { "during the pause between retries", "status=500",
-          [this] { return !mServer.Requests().empty() && mHost.mLoaderProgress == 0.0f; } },
+          [this] { return !mServer.Requests().empty() && mHost.mLoaderProgress == 0.0f; }, 999 },
     };
     ULONGLONG longest = 0;
     for( const Case& c : cases )
@@ -456,9 +470,7 @@ TEST_F( LoaderDownloadTest, ShutdownAtAnyPointOfADownloadEndsSoonAndLeavesNoThre
         const ULONGLONG took = GetTickCount64() - start;
         longest = std::max( longest, took );
         std::printf( "shutdown %s: %llu ms\n", c.mName, took );
-        // The service's bound: up to a second for the transfer to notice the
-        // stop, then at most the one-second pause. Generous for loaded machines.
-        EXPECT_LE( took, 6000u );
+        EXPECT_LE( took, c.mBoundMs );
         EXPECT_EQ( mHost.mDownloadThread, _null );
         EXPECT_TRUE( drawing.AllGivenBack() );
         EXPECT_TRUE( WaitUntil( [threadsBefore] { return CountThreads() <= threadsBefore; } ) )
@@ -467,6 +479,140 @@ TEST_F( LoaderDownloadTest, ShutdownAtAnyPointOfADownloadEndsSoonAndLeavesNoThre
     }
     RecordProperty( "LongestShutdownMs", static_cast<int>( longest ) );
     std::printf( "longest shutdown: %llu ms\n", longest );
+}
+
+// The boundary of the stall rule, on the rule's own clock: five seconds
+// without a byte and without progress pass, the next millisecond switches,
+// also where the clock wraps.
+TEST_F( LoaderDownloadTest, StallGivesWayOnlyAfterMoreThanFiveSecondsAlsoWhereTheClockWraps )
+{
+    ScopedTickCount clock( &Now );
+    const u32 starts[] = { 1000, 0xFFFFFFFFu - 2000 };
+    for( u32 armedAt : starts )
+    {
+        SCOPED_TRACE( armedAt );
+        mHost.Shutdown();
+        ASSERT_TRUE( mServer.Reset() );
+        ASSERT_TRUE( mServer.SetAddressOptions( "127.0.0.1", "stall=0" ) );
+        ASSERT_TRUE( mServer.SetAddressOptions( "127.0.0.2", "stall=0" ) );
+        Prepare( "/blob/loader" );
+        mHost.DownloadLoader();
+        ASSERT_TRUE( WaitUntil( [this] { return !mServer.Requests().empty(); } ) );
+        sNow = armedAt;
+        EXPECT_FALSE( mHost.CheckDownload() );
+        EXPECT_EQ( mHost.mStallTick, armedAt );
+        sNow = armedAt + LoaderHost::kStallMilliseconds;
+        EXPECT_FALSE( mHost.CheckDownload() );
+        EXPECT_EQ( mHost.mMirrorIndex, 0u );
+        sNow = armedAt + LoaderHost::kStallMilliseconds + 1;
+        EXPECT_FALSE( mHost.CheckDownload() );
+        EXPECT_EQ( mHost.mMirrorIndex, 1u );
+    }
+}
+
+// Without a stated length the progress stays at 0.0 until the end: the bytes
+// that keep coming hold the address, however long the download takes.
+TEST_F( LoaderDownloadTest, SlowAnswerWithoutALengthFinishesOnItsAddress )
+{
+    const std::vector<unsigned char> loader = filetest::Pattern( 60000 );
+    ASSERT_TRUE( mServer.Put( "small", loader ) );
+    mDigest = DigestText( loader );
+    ScopedTickCount clock( &Now );
+    const char* options[] = { "nolength=1 rate=20000", "chunked=1 rate=20000" };
+    for( const char* option : options )
+    {
+        SCOPED_TRACE( option );
+        mHost.Shutdown();
+        ASSERT_TRUE( mServer.Reset() );
+        ASSERT_TRUE( mServer.SetAddressOptions( "127.0.0.1", option ) );
+        Prepare( "/blob/small" );
+        mHost.DownloadLoader();
+        // Each look that finds new bytes comes six seconds after the last.
+        sNow = 1000;
+        u32 seen = 0;
+        ASSERT_TRUE( WaitUntil(
+            [&]
+            {
+                const u32 received = WebService::ReadReceived( &mHost.mLoaderReceived );
+                if( received == seen )
+                    return mHost.CheckDownload();
+                seen = received;
+                sNow += 6000;
+                return mHost.CheckDownload();
+            } ) );
+        EXPECT_GT( sNow, 1000u + 2 * 6000u ) << "the download spanned more than one stall's time";
+        EXPECT_EQ( filetest::ReadBytes( mLoaderPath ), loader );
+        EXPECT_EQ( mHost.mMirrorIndex, 0u );
+        const std::vector<std::string> asked = { "127.0.0.1" };
+        EXPECT_EQ( AddressesAsked(), asked );
+    }
+}
+
+// A loader larger than the build allows is never completed, so never saved.
+TEST_F( LoaderDownloadTest, LoaderLargerThanTheLargestLoaderIsNeverSaved )
+{
+    ScopedLargestLoaderSize largest( static_cast<u32>( mLoader.size() ) - 1 );
+    Prepare( "/blob/loader" );
+    mHost.DownloadLoader();
+    ASSERT_TRUE( WaitUntil(
+        [this]
+        {
+            EXPECT_FALSE( mHost.CheckDownload() );
+            return mServer.Requests().size() >= 3;
+        } ) );
+    EXPECT_LT( WebService::ReadProgress( &mHost.mLoaderProgress ), 1.0f );
+    EXPECT_FALSE( filetest::Exists( mLoaderPath ) );
+}
+
+// A worker held in a name lookup that never answers cannot see a stop: the
+// address switch and the shutdown each let it go within the service's bound,
+// a new session carries the next attempt, and the module stays loaded until
+// every let-go worker has ended by itself.
+TEST_F( LoaderDownloadTest, SwitchAndShutdownDuringALookupThatNeverAnswersReturnWithinTheBound )
+{
+    ASSERT_EQ( AfxGetModule(), &theApp );
+    const u32 liveBefore = Thread::CountLiveWorkers();
+    const int threadsBefore = CountThreads();
+    ASSERT_EQ( AfxDllCanUnloadNow(), S_OK );
+    ScopedTickCount clock( &Now );
+    ScopedSilentLookup lookup;
+    Prepare( "/blob/loader" );
+    mHost.DownloadLoader();
+    ASSERT_TRUE( WaitUntil( [] { return ScopedSilentLookup::Held() == 1; } ) );
+    CURL* firstSession = mHost.mSession;
+
+    sNow = 1000;
+    EXPECT_FALSE( mHost.CheckDownload() );
+    sNow += LoaderHost::kStallMilliseconds + 1;
+    ULONGLONG start = GetTickCount64();
+    EXPECT_FALSE( mHost.CheckDownload() );
+    const ULONGLONG switchTook = GetTickCount64() - start;
+    EXPECT_EQ( mHost.mMirrorIndex, 1u );
+    EXPECT_NE( mHost.mSession, _null );
+    EXPECT_NE( mHost.mSession, firstSession ) << "the let-go worker took the first session";
+    ASSERT_TRUE( WaitUntil( [] { return ScopedSilentLookup::Held() == 2; } ) );
+    EXPECT_EQ( AfxDllCanUnloadNow(), S_FALSE );
+
+    start = GetTickCount64();
+    mHost.Shutdown();
+    const ULONGLONG shutdownTook = GetTickCount64() - start;
+    std::printf( "switch: %llu ms, shutdown: %llu ms, each during a silent lookup\n", switchTook, shutdownTook );
+    // Far below the lookup's last resort: neither waited for the lookup.
+    EXPECT_LT( switchTook, ScopedSilentLookup::kLastResortMs / 2 );
+    EXPECT_LT( shutdownTook, ScopedSilentLookup::kLastResortMs / 2 );
+    EXPECT_EQ( mHost.mDownloadThread, _null );
+    EXPECT_EQ( ScopedSilentLookup::Held(), 2u );
+    EXPECT_EQ( Thread::CountLiveWorkers(), liveBefore + 2 );
+    EXPECT_EQ( AfxDllCanUnloadNow(), S_FALSE );
+
+    // The lookups answer: both workers end by themselves, each destroying
+    // the session it kept, and the module may go.
+    lookup.Release();
+    ASSERT_TRUE( WaitUntil( [liveBefore] { return Thread::CountLiveWorkers() == liveBefore; } ) );
+    EXPECT_TRUE( WaitUntil( [threadsBefore] { return CountThreads() <= threadsBefore; } ) )
+        << CountThreads() << " threads, " << threadsBefore << " before";
+    EXPECT_EQ( AfxDllCanUnloadNow(), S_OK );
+    mHost.mInstance = GetModuleHandleW( _null );
 }
 
 } // namespace

@@ -97,4 +97,9 @@ TEST( LoaderSettings, SupportAddressAndBlockListEndpoint )
     EXPECT_EQ( url.compare( 0, 7, L"http://" ), 0 ) << "plain HTTP";
     EXPECT_EQ( url.substr( url.size() - 7 ), L"/dev/bl" );
 }
+
+TEST( LoaderSettings, LargestLoaderIsTheConfiguredMebibytes )
+{
+    EXPECT_EQ( GetLargestLoaderSize(), static_cast<u32>( CONFIGURED_LARGEST_LOADER_MIB ) * 1024u * 1024u );
+}
 } // namespace
