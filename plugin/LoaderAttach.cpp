@@ -2,6 +2,7 @@
 #include "LoaderHost.h"
 
 #include "GdiPlus.h"
+#include "LoaderSettings.h"
 
 #include "Common/MD5.h"
 #include "Platform/File.h"
@@ -70,8 +71,11 @@ s32 LoaderHost::AttachWindow( HWND window )
         }
     }
 
-    DecompressFile( mLoaderPath );
-    if( StringPtr( MD5::ToString( ComputeFileMD5( mLoaderPath ) ) ).EqualsIgnoreCase( mLoaderMD5 ) )
+    // A cached container that does not unpack, or states more than the
+    // largest loader, is left as it is and counts as no match: the download
+    // follows.
+    if( DecompressFile( mLoaderPath, GetLargestLoaderSize() ) &&
+        StringPtr( MD5::ToString( ComputeFileMD5( mLoaderPath ) ) ).EqualsIgnoreCase( mLoaderMD5 ) )
     {
         mLoaderProgress = 1.0f;
         return 1;

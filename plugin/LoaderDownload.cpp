@@ -14,15 +14,93 @@
 #include "Platform/Thread.h"
 #include "Platform/WebService.h"
 
-// The clock of the stall rule; tests replace it through
+#include <atomic>
+#include <memory>
+#include <new>
+
+// The clock of the stall rule, and a call on the unpack worker before it
+// unpacks (null in the product); tests replace them through
 // tests/Seams/LoaderHostSeam.h.
 namespace LoaderHostSeam
 {
 u32 ( *sTickCount )() = &Time::GetCurrentTickCount;
+std::atomic<void ( * )()> sBeforeUnpack{ _null };
 } // namespace LoaderHostSeam
 
 namespace
 {
+// A body is hashed in pieces of this size (a multiple of 64, as chaining
+// needs), so that a stop is seen between them.
+constexpr u32 kDigestPiece = 1024 * 1024;
+
+// A finished loader download on its way through the unpack worker. The body
+// is the worker's own; the other fields name where the result goes, which
+// the worker writes only under its OwnerAccess.
+struct UnpackJob
+{
+    MemoryBuffer mBody;
+    u32 mLargest;          // the most bytes the body may unpack to
+    HWND mWindow;          // told by a tick that the result is in; may be null
+    MemoryBuffer* mTarget; // the owner's: gets the body back
+    MD5Digest* mDigest;    // the owner's
+    u32* mDone;            // the owner's: 1 once both are in
+};
+
+// The library's digest of the whole body (as one Compute over it), or false
+// when a stop was requested before it was complete.
+bool DigestUnlessStopped( Thread* thread, const MemoryBuffer& body, MD5Digest& digest )
+{
+    const u8* data = body.GetData();
+    const u32 size = body.GetSize();
+    if( size <= kDigestPiece )
+    {
+        digest = MD5::Compute( data, size );
+        return true;
+    }
+    digest = MD5::Compute( data, kDigestPiece, size );
+    for( u32 done = kDigestPiece; done < size; done += kDigestPiece )
+    {
+        if( thread != _null && thread->IsStopRequested() )
+            return false;
+        const u32 piece = size - done < kDigestPiece ? size - done : kDigestPiece;
+        digest = MD5::Process( digest, data + done, piece, size );
+    }
+    return true;
+}
+
+// The unpack worker's task (also run on the window thread, with a null
+// Thread, when no worker can be started). The body is unpacked and hashed in
+// the job, which the task frees: a worker let go meanwhile gives nothing back
+// and frees the body with it.
+bool UnpackTask( Thread* thread, void* param, void* /*unused*/ )
+{
+    std::unique_ptr<UnpackJob> job( static_cast<UnpackJob*>( param ) );
+    if( void ( *before )() = LoaderHostSeam::sBeforeUnpack.load() )
+        before();
+    if( thread != _null && thread->IsStopRequested() )
+        return false;
+
+    // A body that is not a container stays as received; one that does not
+    // unpack, or states more than the largest loader, stays as it is,
+    // unallocated, and fails the digest. Nothing unchecked reaches the disk.
+    Compression::DecompressBuffer( job->mBody, job->mLargest );
+    MD5Digest digest;
+    if( !DigestUnlessStopped( thread, job->mBody, digest ) )
+        return false;
+
+    Thread::OwnerAccess access( thread );
+    if( access.IsGranted() )
+    {
+        job->mTarget->Take( job->mBody );
+        *job->mDigest = digest;
+        __atomic_store_n( job->mDone, 1u, __ATOMIC_SEQ_CST );
+        // The check runs on the next tick; this one comes at once.
+        if( thread != _null && job->mWindow != _null )
+            PostMessageW( job->mWindow, WM_TIMER, LoaderHost::kTickTimer, 0 );
+    }
+    return false;
+}
+
 // A host name, or a CDN address in its place, holds ASCII letters, digits and
 // "-._" (names and IPv4 addresses) and ":[]" (a port, an IPv6 address in
 // brackets). Anything else, a control character or a blank above all, could
@@ -132,6 +210,35 @@ void LoaderHost::StopDownload()
     mDownloadOnSession = 0;
     if( !Thread::Dismiss( &mDownloadThread ) && onSession )
         mSession = _null;
+    // The unpack borrows nothing but what its OwnerAccess guards: once it is
+    // dismissed there is nothing it could still give back.
+    static_cast<void>( Thread::Dismiss( &mUnpackThread ) );
+    mUnpackDone = 0;
+}
+
+bool LoaderHost::TakeUnpackedDownload()
+{
+    if( mUnpackThread == _null && mUnpackDone == 0 )
+    {
+        UnpackJob* job = new( std::nothrow ) UnpackJob();
+        if( job == _null )
+            return false;
+        // The body moves to the worker without a copy.
+        job->mBody.Take( mDownloadBuffer );
+        job->mLargest = GetLargestLoaderSize();
+        job->mWindow = mWindow;
+        job->mTarget = &mDownloadBuffer;
+        job->mDigest = &mUnpackedDigest;
+        job->mDone = &mUnpackDone;
+        mUnpackThread = Thread::RunInNewThread( &UnpackTask, job, _null );
+        if( mUnpackThread == _null )
+            UnpackTask( _null, job, _null );
+    }
+    if( __atomic_load_n( &mUnpackDone, __ATOMIC_SEQ_CST ) == 0 )
+        return false;
+    // The worker has given everything back and only idles now.
+    static_cast<void>( Thread::Dismiss( &mUnpackThread ) );
+    return true;
 }
 
 bool LoaderHost::CheckDownload()
@@ -166,12 +273,9 @@ bool LoaderHost::CheckDownload()
 
     if( mSavedDownload == SavedDownload::kNone )
     {
-        // A body that is not a container stays as received; one that does
-        // not unpack fails the digest below. Nothing unchecked reaches the
-        // disk.
-        Compression::DecompressBuffer( mDownloadBuffer );
-        const MD5Digest digest = MD5::Compute( mDownloadBuffer.GetData(), mDownloadBuffer.GetSize() );
-        if( !StringPtr( MD5::ToString( digest ) ).EqualsIgnoreCase( mLoaderMD5 ) )
+        if( !TakeUnpackedDownload() )
+            return false;
+        if( !StringPtr( MD5::ToString( mUnpackedDigest ) ).EqualsIgnoreCase( mLoaderMD5 ) )
         {
             mMirrorIndex = ( mMirrorIndex + 1 ) % ( count + 1 );
             DownloadLoader();

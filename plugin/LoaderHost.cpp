@@ -114,6 +114,9 @@ void LoaderHost::Reset()
     mDownloadThread = _null;
     mSession = _null;
     mDownloadBuffer.Clear();
+    mUnpackThread = _null;
+    mUnpackedDigest = MD5Digest();
+    mUnpackDone = 0;
     mGameRunning = 0;
     mStallTick = 0;
     mStallReceived = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Common/Array.h"
+#include "Common/MD5.h"
 #include "Common/MemoryBuffer.h"
 #include "Common/String.h"
 #include "Common/StringPtr.h"
@@ -59,10 +60,12 @@ struct InstallEnvironment
 // Thread: everything runs on the control's window thread, except
 // mDownloadBuffer, mLoaderProgress, mLoaderReceived and mBlockListProgress,
 // which the current download worker fills and publishes (by atomic exchange,
-// the progress floats 1.0 only after the last byte is in the buffer). A
-// worker is stopped by letting it go when it does not end within the download
-// service's bound: it then touches none of them again, and takes the
-// session it was using with it.
+// the progress floats 1.0 only after the last byte is in the buffer), and
+// mDownloadBuffer, mUnpackedDigest and mUnpackDone, which the unpack worker
+// of a finished loader download publishes (mUnpackDone 1 only after the
+// other two are complete). A worker is stopped by letting it go when it does
+// not end within the download service's bound: it then touches none of them
+// again, and a download worker takes the session it was using with it.
 class LoaderHost
 {
 public:
@@ -185,7 +188,11 @@ public:
     // Polled on every timer tick while no loader is loaded: true when the
     // loader file has been verified and saved under mLoaderPath. An attempt
     // that shows no progress and has received no byte for more than
-    // kStallMilliseconds gives way to the next address.
+    // kStallMilliseconds gives way to the next address. A finished download
+    // is unpacked (up to the build's largest loader) and hashed on a worker
+    // of its own: the check that finds it finished hands the body over and
+    // returns, later checks pick the result up, and the worker posts a tick
+    // (WM_TIMER 1) to mWindow once it is in, so that the check comes at once.
     bool CheckDownload();
 
     // One tick of timer 1 or one paint: drives the game, checks the block list
@@ -228,6 +235,12 @@ public:
     Thread* mDownloadThread;
     CURL* mSession;
     MemoryBuffer mDownloadBuffer;
+    // The unpack and digest of the finished loader download; null when none
+    // runs. While it runs the body is the worker's and mDownloadBuffer is
+    // empty; the worker gives it back, unpacked, with its digest.
+    Thread* mUnpackThread;
+    MD5Digest mUnpackedDigest;
+    u32 mUnpackDone; // 1: the body is back, with its digest; atomic access while mUnpackThread runs
     u8 mGameRunning;
     String mMessage;
     u32 mStallTick;
@@ -241,11 +254,18 @@ private:
     // Forgets the loader's module and its functions (releases nothing).
     void ForgetLoader();
 
-    // Stops the current download within the service's bound. A worker let go
-    // on the loader's session takes the session with it, so the next attempt
-    // makes a new one.
+    // Stops the current download and the unpack of a finished one, each
+    // within the service's bound. A worker let go on the loader's session
+    // takes the session with it, so the next attempt makes a new one; an
+    // unpack worker let go frees the body it holds.
     void StopDownload();
     u8 mDownloadOnSession; // 1: mDownloadThread runs on mSession
+
+    // The finished loader download, unpacked and hashed: true once the
+    // unpack worker has given it back (mDownloadBuffer, mUnpackedDigest).
+    // The first call hands the body to a new worker (or, when no worker can
+    // be started, unpacks it here).
+    bool TakeUnpackedDownload();
 
     // What has become of the finished loader download: it is unpacked and
     // hashed once (kVerified), then saved until a save succeeds (kSaved); the
