@@ -101,9 +101,9 @@ void LoaderHost::Shutdown()
         mGdiplusToken = 0;
     }
 
-    // The worker is stopped, or let go with the session it is using, before
-    // the session is destroyed and before Reset clears the buffer it writes
-    // into.
+    // The download and unpack workers are stopped, or let go (a download
+    // worker with the session it is using), before the session is destroyed
+    // and before Reset clears the buffer they write into.
     StopDownload();
     if( mSession != _null )
     {
