@@ -9,6 +9,9 @@
 #include "ZentuviaOCXPropPage.h"
 #include "framework/COleControlModule.h"
 #include "framework/ComPtr.h"
+#include "framework/ExceptionBarrier.h"
+#include "framework/FaultBarrier.h"
+#include "framework/ReferenceGuard.h"
 #include "framework/Registration.h"
 #include "res/Resource.h"
 
@@ -41,7 +44,7 @@ public:
     void ActivateInPlace() override { mControl.OnActivateInPlace( TRUE, _null ); }
     s32 ForwardMessage( const WindowMessage& message ) override { return mControl.mHost.ForwardMessage( message ); }
     bool IsLoaderLoaded() override { return mControl.mHost.mLoaderModule != _null; }
-    bool CheckDownload() override { return mControl.mHost.CheckDownload(); }
+    bool CheckDownload() override { return !mControl.mHost.IsShutdownPending() && mControl.mHost.CheckDownload(); }
     void StartLoader() override { mControl.mHost.StartLoader( 1 ); }
     void Tick() override { mControl.mHost.Tick(); }
     void GetPageURL( wchar_t* buffer, u32 size ) override { mControl.GetPageURL( buffer, size ); }
@@ -111,6 +114,10 @@ int ZentuviaOCXCtrl::OnCreate( LPCREATESTRUCT createStruct )
 {
     if( COleControl::OnCreate( createStruct ) == -1 )
         return -1;
+    // The page's "pluginok" and the game's create may close the control and
+    // let it go: it lives, and its host's shutdown waits, until this returns.
+    ReferenceGuard guard( this );
+    LoaderHost::CallScope call( mHost );
 
     // The window the control draws into is the one its paint-background
     // device context belongs to.
@@ -131,6 +138,10 @@ int ZentuviaOCXCtrl::OnCreate( LPCREATESTRUCT createStruct )
     SubclassWindow( window, &SubclassWindowProc, reinterpret_cast<LONG_PTR>( this ), mOldWndProc, mOldUserData );
     if( mHost.AttachWindow( window ) != 0 )
         mHost.StartLoader( 1 );
+    // Closed meanwhile (its window is gone with it): the control neither
+    // announces itself nor comes up again.
+    if( mHost.IsShutdownPending() )
+        return -1;
     SendMessageW( GetTopAncestor( window ), WM_PLUGIN_CREATED, 0, 0 );
     OnActivateInPlace( TRUE, _null );
     SetFocus( window );
@@ -153,6 +164,9 @@ BOOL ZentuviaOCXCtrl::PreTranslateMessage( MSG* pMsg )
 {
     if( pMsg != _null && IsBackspaceOrTab( pMsg->message, pMsg->wParam ) )
     {
+        // The game may have the page close the control from inside the key.
+        ReferenceGuard guard( this );
+        LoaderHost::CallScope call( mHost );
         WindowMessage message = { pMsg->message, pMsg->wParam, pMsg->lParam };
         if( mHost.ForwardMessage( message ) != 0 )
             return TRUE;
@@ -165,12 +179,28 @@ LRESULT CALLBACK ZentuviaOCXCtrl::SubclassWindowProc( HWND window, UINT message,
     auto* control = reinterpret_cast<ZentuviaOCXCtrl*>( GetWindowLongPtrW( window, GWLP_USERDATA ) );
     if( control == _null )
         return DefWindowProcW( window, message, wParam, lParam );
-    // A page may let the control go from inside a page function the game
-    // called; the control stays alive until this message is answered.
-    control->ExternalAddRef();
-    ControlTarget target( *control );
-    LRESULT answer = HandleControlMessage( target, window, message, wParam, lParam );
-    control->ExternalRelease();
+    // A page may close the control and let it go from inside a page function
+    // that the message calls, directly or through the game: the control stays
+    // alive until the message is answered, and its host's shutdown waits for
+    // the outermost call. The guard holds across a C++ exception, which must
+    // not unwind through the system's frames, and across a processor fault,
+    // which the platform would otherwise end above this frame without giving
+    // the reference back; either answers 0.
+    ReferenceGuard guard( control );
+    LRESULT answer = 0;
+    ExceptionBarrier(
+        [&]
+        {
+            LoaderHost::CallScope call( control->mHost );
+            auto handle = [&]
+            {
+                ControlTarget target( *control );
+                answer = HandleControlMessage( target, window, message, wParam, lParam );
+            };
+            if( !RunInsideFaultBarrier( handle ) )
+                answer = 0;
+            return S_OK;
+        } );
     return answer;
 }
 
