@@ -156,8 +156,12 @@ void ZentuviaOCXCtrl::OnDestroy()
 
 void ZentuviaOCXCtrl::OnClose( DWORD dwSaveOption )
 {
-    COleControl::OnClose( dwSaveOption );
+    // Asked for first, so that the game gets none of the messages of the
+    // window's end; carried out after the framework's close, when the
+    // outermost call returns.
+    LoaderHost::CallScope call( mHost );
     mHost.Shutdown();
+    COleControl::OnClose( dwSaveOption );
 }
 
 BOOL ZentuviaOCXCtrl::PreTranslateMessage( MSG* pMsg )

@@ -53,7 +53,9 @@ public:
     // Backspace and Tab key messages go to the running game first; the
     // container's TranslateAccelerator brings them here.
     virtual BOOL PreTranslateMessage( MSG* pMsg ) override;
-    // The framework's close, then the host's shutdown.
+    // The host's shutdown is asked for (the game is called no more), the
+    // framework's close runs, and the shutdown is carried out when the
+    // outermost call into the control returns.
     virtual void OnClose( DWORD dwSaveOption ) override;
 
     // WM_CREATE: subclasses the window the control draws into, attaches the

@@ -15,7 +15,11 @@
 #include "ControlMessages.h"
 #include "PageParameters.h"
 #include "Platform/System.h"
+#include "FixtureFiles.h"
+#include "HostWindowFixture.h"
+#include "LoaderStartFixture.h"
 #include "InstallFixture.h"
+#include "../Common/WaitUntil.h"
 #include "../fixtures/HttpTestServer.h"
 #include "LoaderHostSeam.h"
 #include "PageHost.h"
@@ -220,11 +224,100 @@ TEST_F( ControlPageTest, PluginokRunsWhenTheControlAttaches )
     EXPECT_EQ( GetWindowLongPtrW( host.GetControlWindow(), GWLP_USERDATA ), reinterpret_cast<LONG_PTR>( control ) );
 }
 
+// The page removes the control from inside "pluginok", which runs while the
+// control's window is created; then it closes the page too (deferred).
 TEST_F( ControlPageTest, PageThatClosesItselfInsidePluginokGoesCleanly )
 {
-    Open( {}, L"function pluginok() { pagehost.log( 'closing' ); pagehost.close(); }" );
-    ASSERT_TRUE( RunUntil( [&] { return mQuit; } ) ) << "the close arrives from the message loop";
-    // TearDown closes the page and checks that every reference came back.
+    PageHost& host =
+        Open( {}, L"function pluginok() { pagehost.log( 'closing' ); pagehost.close(); pagehost.close(); }" );
+    EXPECT_TRUE( Logged( host, L"closing" ) );
+    EXPECT_EQ( host.GetControl(), _null ) << "removed inside the call";
+    EXPECT_EQ( host.GetControlWindow(), _null );
+    ASSERT_TRUE( RunUntil( [&] { return mQuit; } ) ) << "the page's own close arrives from the message loop";
+    // TearDown closes the page and checks that every reference came back and
+    // that the control went away.
+}
+
+// The game calls the page from inside the key the control forwarded to it,
+// and the page removes the control there: the game's code returns into a
+// library that is still loaded, which goes once the key's message returns.
+TEST_F( ControlPageTest, PageRemovingTheControlInsideAGameEventGoesCleanly )
+{
+    const int threadsBefore = plugintest::CountThreads();
+    PageHost& host = Open( LocalGame(), std::wstring( kGameScript ) +
+                                            L"function gameEvent( what ) { pagehost.log( 'removing on ' + what );"
+                                            L"  pagehost.close(); pagehost.close(); }" );
+    ASSERT_TRUE( RunUntil( [&] { return Logged( host, L"game started" ); } ) );
+    const std::wstring game = Control( host )->mHost.mLoaderPath.Str();
+    ASSERT_NE( GetModuleHandleW( game.c_str() ), _null );
+
+    PostMessageW( host.GetControlWindow(), WM_KEYDOWN, VK_SPACE, 0 );
+    ASSERT_TRUE( RunUntil( [&] { return host.GetControl() == _null; } ) );
+    EXPECT_TRUE( Logged( host, L"removing on serve" ) );
+    EXPECT_EQ( GetModuleHandleW( game.c_str() ), _null ) << "the game's library is released";
+    EXPECT_TRUE( WaitUntil( [threadsBefore] { return plugintest::CountThreads() <= threadsBefore; } ) )
+        << plugintest::CountThreads() << " threads, " << threadsBefore << " before";
+}
+
+// The sample loader that calls the page from each of its exports, and a page
+// that removes the control inside the call of one of them: the game's code
+// returns into its library ("back" is recorded), which goes when the
+// outermost call returns, and the game is deleted once.
+TEST_F( ControlPageTest, PageRemovingTheControlInsideAnyCallOfTheGameGoesCleanly )
+{
+    const std::wstring loader = mRoot + L"\\pagecalls.dll";
+    ASSERT_TRUE( CopyFileW( fixtures::BuildPath( "sample_loader_pagecalls.dll" ).c_str(), loader.c_str(), FALSE ) );
+    const MD5Digest digest = ComputeFileMD5( StringPtr( loader.c_str() ) );
+    mDigests.emplace( std::vector<MD5Digest>{ digest } );
+    const std::wstring log = mRoot + L"\\calls.log";
+    SetEnvironmentVariableW( L"ZENTU_SAMPLE_LOADER_LOG", log.c_str() );
+    const wchar_t* const calls[] = { L"create", L"setup", L"update", L"render", L"message", L"delete" };
+    for( const wchar_t* call : calls )
+    {
+        const std::string name( call, call + wcslen( call ) );
+        SCOPED_TRACE( name );
+        DeleteFileW( log.c_str() );
+        PageHost& host = Open( { { L"liburl", L"local://" + loader },
+                                 { L"libmd5", MD5::ToString( digest ).Str() },
+                                 { L"game", L"PageCalls" },
+                                 { L"param0", L"title=Calls" } },
+                               std::wstring( L"function on" ) + call +
+                                   L"() { pagehost.log( 'removing' ); pagehost.close(); pagehost.close(); }" );
+        if( name == "message" )
+        {
+            ASSERT_TRUE( RunUntil( [&] { return Control( host ) && Control( host )->mHost.mGameRunning == 1; } ) );
+            PostMessageW( host.GetControlWindow(), WM_KEYDOWN, VK_SPACE, 0 );
+        }
+        if( name == "delete" )
+        {
+            ASSERT_TRUE( RunUntil( [&] { return Control( host ) && Control( host )->mHost.mGameRunning == 1; } ) );
+            std::wstring report;
+            EXPECT_TRUE( host.Close( report ) ) << std::string( report.begin(), report.end() );
+        }
+        ASSERT_TRUE( RunUntil( [&] { return host.GetControl() == _null; } ) );
+        EXPECT_TRUE( Logged( host, L"removing" ) || name == "delete" );
+        EXPECT_EQ( GetModuleHandleW( loader.c_str() ), _null ) << "the game's library is released";
+
+        std::vector<std::string> names;
+        std::vector<unsigned char> bytes = filetest::ReadBytes( log );
+        for( const std::string& line : plugintest::Split( std::string( bytes.begin(), bytes.end() ), '\n' ) )
+        {
+            const std::vector<std::string> fields = plugintest::Split( line, '\t' );
+            if( !line.empty() )
+                names.push_back( fields[0] == "back" && fields.size() > 1 ? "back " + fields[1] : fields[0] );
+        }
+        std::vector<std::string> afterClose;
+        for( size_t i = 0; i < names.size() && afterClose.empty(); ++i )
+        {
+            if( names[i] == name )
+                afterClose.assign( names.begin() + static_cast<std::ptrdiff_t>( i ) + 1, names.end() );
+        }
+        const std::vector<std::string> expected =
+            name == "delete" ? std::vector<std::string>{ "back delete" }
+                             : std::vector<std::string>{ "back " + name, "delete", "back delete" };
+        EXPECT_EQ( afterClose, expected ) << "the game got no call after the close but its delete";
+    }
+    SetEnvironmentVariableW( L"ZENTU_SAMPLE_LOADER_LOG", _null );
 }
 
 TEST_F( ControlPageTest, GameTalksToThePageAndTakesInput )

@@ -168,18 +168,20 @@ TEST_F( LoaderReentryTest, APageClosingTheControlInsideAnyCallIsShutDownWhenTheC
     };
     const Case cases[] = {
         { L"pluginok", {} },
-        { L"create", { "back create", "delete", "back delete" } },
-        { L"setup", { "back setup", "delete", "back delete" } },
-        { L"update", { "back update", "delete", "back delete" } },
-        { L"render", { "back render", "delete", "back delete" } },
-        { L"message", { "back message", "delete", "back delete" } },
+        { L"oncreate", { "back create", "delete", "back delete" } },
+        { L"onsetup", { "back setup", "delete", "back delete" } },
+        { L"onupdate", { "back update", "delete", "back delete" } },
+        { L"onrender", { "back render", "delete", "back delete" } },
+        { L"onmessage", { "back message", "delete", "back delete" } },
         // The control's own shutdown, which the page's answer to the delete
         // call asks for once more.
-        { L"delete", { "back delete" } },
+        { L"ondelete", { "back delete" } },
     };
     for( const Case& c : cases )
     {
-        const std::string name( c.mCloseIn, c.mCloseIn + wcslen( c.mCloseIn ) );
+        // The game's call, after the "on" of the page function it calls.
+        const std::wstring closeIn = c.mCloseIn;
+        const std::string name( closeIn.begin() + ( closeIn == L"pluginok" ? 0 : 2 ), closeIn.end() );
         SCOPED_TRACE( name );
         const int threadsBefore = CountThreads();
         plugintest::GdiObjectCount drawing;
@@ -216,10 +218,10 @@ TEST_F( LoaderReentryTest, APageClosingTheControlInsideTheBlockListsDeleteKeepsT
     ASSERT_EQ( mHost.AttachWindow( mWindow ), 1 );
     ASSERT_EQ( mHost.StartLoader( 1 ), 1 );
     ASSERT_TRUE( WaitUntil( [this] { return WebService::ReadProgress( &mHost.mBlockListProgress ) == 1.0f; } ) );
-    CloseInside( L"delete" );
+    CloseInside( L"ondelete" );
     mHost.Tick();
 
-    ASSERT_EQ( mClosedIn, L"delete" );
+    ASSERT_EQ( mClosedIn, L"ondelete" );
     EXPECT_EQ( Count( Calls(), "delete" ), 1u );
     EXPECT_EQ( std::wstring( mHost.mMessage.Str() ), kBlockMessage );
     ExpectShutDown( "block list" );

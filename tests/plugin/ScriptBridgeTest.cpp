@@ -523,7 +523,8 @@ protected:
                                        L"function large() { return 4294967298; }"
                                        L"function half() { return 0.5; }"
                                        L"function nothing() {}"
-                                       L"function kinds( a, b, c ) { return typeof a + typeof b + typeof c; }" },
+                                       L"function kinds( a, b, c ) { return typeof a + typeof b + typeof c; }"
+                                       L"function logged() { pagehost.log( 'logged ran' ); return 42; }" },
                                      error ) );
         mDocument.Attach( new PageDocument( mScript.Get() ) );
         mBrowser.Attach( new PageBrowser( mDocument.Get() ) );
@@ -589,6 +590,7 @@ TEST_F( PageScriptBridgeTest, PageFunctionsAnswerThroughTheSite )
         EXPECT_EQ( Describe( result ), c.expected ) << c.function;
     }
     // Without a block the function runs and its answer is dropped.
-    CallPageScript( mSite.Get(), L"answer", _null );
+    CallPageScript( mSite.Get(), L"logged", _null );
+    EXPECT_EQ( mScript->GetLogLines(), std::vector<std::wstring>{ L"logged ran" } );
 }
 } // namespace
