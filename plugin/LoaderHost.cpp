@@ -1,5 +1,7 @@
 #include "LoaderHost.h"
 
+#include "LoaderSettings.h"
+
 #include "Common/StringFormatter.h"
 #include "Common/TextReader.h"
 #include "Common/Time.h"
@@ -17,6 +19,13 @@ InstallEnvironment sInstallEnvironment = { &GetUserProfileDirectory, &GetFreeDis
 namespace
 {
 constexpr u64 kBytesPerMegabyte = 1024 * 1024;
+// An install folder this host can enter has at most 1,023 characters (the
+// working directory is read into 1,024): its record holds that in 4 KiB in
+// every encoding the reader knows, a UTF-8 mark included. A larger record was
+// not written here and is not read at all.
+constexpr u64 kLargestRecord = 4096;
+constexpr const wchar_t* kRecordFile = L"install.inf";
+const wchar_t kNoInstallFolder[] = L"The game's install folder cannot be made, contact ";
 
 // Free space of a volume in whole megabytes.
 u64 FreeMegabytes( StringPtr volume )
@@ -27,6 +36,32 @@ u64 FreeMegabytes( StringPtr volume )
 String InstallFolder( StringPtr base, StringPtr gameFileName )
 {
     return StringFormatter::FormatString( L"%ls\\zentu\\%ls", base.Str(), gameFileName.Str() );
+}
+
+// The record lies under the profile whichever drive the install folder is on.
+String RecordPath( StringPtr profile, StringPtr gameFileName )
+{
+    return StringFormatter::FormatString( L"%ls\\%ls", InstallFolder( profile, gameFileName ).Str(), kRecordFile );
+}
+
+// The folder a record names; "" when it is missing, empty, too large or
+// cannot be read.
+String ReadRecord( StringPtr record )
+{
+    TextReader reader;
+    String recorded;
+    if( LoadFile( record, reader, kLargestRecord ) )
+        reader.ReadAll( recorded );
+    return recorded;
+}
+
+// The platform drops a name's trailing dots and blanks and ignores its letter
+// case: 'Install.INF. ' opens the record too.
+bool NamesTheRecord( StringPtr fileName )
+{
+    String resolved( fileName );
+    resolved.TrimRight( L". ", true );
+    return IsSamePathText( resolved, kRecordFile );
 }
 } // namespace
 
@@ -63,6 +98,7 @@ void LoaderHost::Reset()
     mUseLauncher = 0;
     mTempLoaderFile = 0;
     mBlocked = 0;
+    mNoInstallFolder = 0;
     mBlockListProgress = 0.0f;
     mFocusState = kNoFocusSent;
     ForgetLoader();
@@ -166,19 +202,29 @@ bool LoaderHost::IsUsableFileName( StringPtr fileName )
     return named && !IsDeviceName( fileName );
 }
 
+bool LoaderHost::IsInstallFolderFor( StringPtr folder, StringPtr profile, StringPtr gameFileName )
+{
+    if( IsSamePathText( folder, InstallFolder( profile, gameFileName ) ) )
+        return true;
+    wchar_t drive[3] = { L'd', L':', 0 };
+    for( ; drive[0] <= L'z'; ++drive[0] )
+    {
+        if( IsSamePathText( folder, InstallFolder( drive, gameFileName ) ) )
+            return true;
+    }
+    return false;
+}
+
 String LoaderHost::GetInstallDirectory( StringPtr gameFileName, u32 sizeMB )
 {
     String profile = LoaderHostSeam::sInstallEnvironment.mGetUserProfileDirectory();
-    String record = StringFormatter::FormatString( L"%ls\\zentu\\%ls\\install.inf", profile.Str(), gameFileName.Str() );
+    String record = RecordPath( profile, gameFileName );
 
-    TextReader reader;
-    if( LoadFile( record, reader ) )
-    {
-        String recorded;
-        reader.ReadAll( recorded );
-        if( recorded.Length() != 0 && DirectoryExists( recorded ) )
-            return recorded;
-    }
+    // The record lies where pages' files go and may have been written by one:
+    // only a folder that this choice could have made itself is taken from it.
+    String recorded = ReadRecord( record );
+    if( recorded.Length() != 0 && IsInstallFolderFor( recorded, profile, gameFileName ) && DirectoryExists( recorded ) )
+        return recorded;
 
     String folder;
     if( FreeMegabytes( L"c:" ) > sizeMB )
@@ -209,6 +255,7 @@ String LoaderHost::GetInstallDirectory( StringPtr gameFileName, u32 sizeMB )
 void LoaderHost::SetGame( StringPtr game, u32 sizeMB, u8 keepCurrentDirectory, StringPtr loaderFile )
 {
     String folder;
+    String record;
     if( game.Length() == 0 || keepCurrentDirectory != 0 )
     {
         folder = GetWorkingDirectory();
@@ -221,17 +268,31 @@ void LoaderHost::SetGame( StringPtr game, u32 sizeMB, u8 keepCurrentDirectory, S
         if( gameFileName.Length() != 0 && !IsUsableFileName( gameFileName ) )
             return;
         folder = GetInstallDirectory( gameFileName, sizeMB );
+        record = RecordPath( LoaderHostSeam::sInstallEnvironment.mGetUserProfileDirectory(), gameFileName );
     }
 
-    SetWorkingDirectory( folder );
-    // A folder that cannot be made or entered leaves the loader where the
-    // process already works.
-    String current = GetWorkingDirectory();
-    if( current != folder )
-        folder = current;
+    // Without a folder of its own the game gets no file at all: one saved
+    // where the process happens to work (the browser's folder) could replace
+    // anything there. The loading screen says why.
+    String current;
+    if( SetWorkingDirectory( folder ) )
+        current = GetWorkingDirectory();
+    if( current.Length() == 0 )
+    {
+        mLoaderPath.Copy( kEmptyText, 0 );
+        mNoInstallFolder = 1;
+        mMessage = WithSupportAddress( kNoInstallFolder );
+        return;
+    }
+    // The platform's own spelling of the folder just entered.
+    folder = current;
 
     String fileName = ReduceToFileName( loaderFile );
-    if( !IsUsableFileName( fileName ) )
+    if( !IsUsableFileName( fileName ) || NamesTheRecord( fileName ) )
         fileName = kDefaultLoaderFile;
     mLoaderPath = StringFormatter::FormatString( L"%ls\\%ls", folder.Str(), fileName.Str() );
+    // Whatever other spelling reaches the record (a short name, say), a
+    // download saved under the page's name must not replace it.
+    if( record.Length() != 0 && IsSameFile( mLoaderPath, record ) )
+        mLoaderPath = StringFormatter::FormatString( L"%ls\\%ls", folder.Str(), kDefaultLoaderFile );
 }

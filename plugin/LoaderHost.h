@@ -125,15 +125,24 @@ public:
     // An empty game name or keepCurrentDirectory uses the current directory.
     // A game name that reduces to no usable folder name ("." or "..") changes
     // nothing. The loader file is the reduced loaderFile, or the default name
-    // when that is unusable. Nothing is reported.
+    // when that is unusable or would name the game's install record. When
+    // the folder cannot be made or entered, mLoaderPath stays empty (nothing
+    // is fetched or written), mNoInstallFolder is set and mMessage says why.
     void SetGame( StringPtr game, u32 sizeMB, u8 keepCurrentDirectory, StringPtr loaderFile );
 
     // The install folder of a game (its file name, already reduced): the
-    // folder recorded in the profile's install.inf when it still exists,
-    // otherwise one chosen by free space (c: gives the profile folder, then
-    // the first of d: to z: with more than sizeMB whole megabytes free, else
-    // the profile folder again), which is then recorded. Touches no field.
+    // folder recorded in the profile's install.inf when it still exists and
+    // is one this choice could have made (IsInstallFolderFor), otherwise one
+    // chosen by free space (c: gives the profile folder, then the first of d:
+    // to z: with more than sizeMB whole megabytes free, else the profile
+    // folder again), which is then recorded. A record of more than 4 KiB is
+    // not read. Touches no field.
     String GetInstallDirectory( StringPtr gameFileName, u32 sizeMB );
+
+    // True when folder is "<profile>\zentu\<game>" or "<drive>\zentu\<game>"
+    // for a drive d: to z:, compared as the file system compares names
+    // (letter case ignored, no other spelling resolved).
+    static bool IsInstallFolderFor( StringPtr folder, StringPtr profile, StringPtr gameFileName );
 
     // The last path component of a name, cut after the last '\\', '/' or
     // ':' of any kind, so that it can never name a folder other than its own.
@@ -203,6 +212,9 @@ public:
     u8 mUseLauncher;
     u8 mTempLoaderFile;
     u8 mBlocked;
+    // 1 = the game's install folder could not be made or entered: there is
+    // no loader path, and the loading screen shows mMessage.
+    u8 mNoInstallFolder;
     float mBlockListProgress;
     u32 mFocusState;
     HMODULE mLoaderModule;

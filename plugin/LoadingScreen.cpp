@@ -15,6 +15,7 @@
 #include "framework/ComPtr.h"
 
 #include <cstring>
+#include <tuple>
 
 namespace
 {
@@ -123,7 +124,10 @@ void DrawLoadingScreen( LoaderHost& host, HDC dc, s32 width, s32 height, u32 ela
         graphics.DrawString( percentage.Str(), -1, host.mSmallFont, around, &format, &white );
     }
 
-    const bool showStatus = host.mBlocked == 1 || ( host.mLoaderModule == _null && progress == 1.0f );
+    // Said when the game was stopped, when its ready file did not start, and
+    // when it has no folder to be fetched into.
+    const bool showStatus =
+        host.mBlocked == 1 || host.mNoInstallFolder == 1 || ( host.mLoaderModule == _null && progress == 1.0f );
     if( showStatus && host.mLargeFont != _null )
     {
         const String status = StringFormatter::FormatString( L"%ls", host.mMessage.Str() );
@@ -190,6 +194,7 @@ Gdiplus::Image* LoaderHost::LoadResourceImage( const wchar_t* name )
     ComPtr<IStream> stream;
     if( FAILED( CreateStreamOnHGlobal( block.Get(), TRUE, stream.Receive() ) ) )
         return _null;
-    block.Release();
+    // The stream frees the block from now on.
+    std::ignore = block.Release();
     return Gdiplus::Image::FromStream( stream.Get(), FALSE );
 }

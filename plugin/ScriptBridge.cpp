@@ -14,13 +14,7 @@
 namespace
 {
 // Texts that COM hands out with CoTaskMemAlloc.
-struct TaskMemoryTextTraits
-{
-    typedef LPOLESTR Handle;
-    static Handle Invalid() { return _null; }
-    static void Close( Handle handle ) { CoTaskMemFree( handle ); }
-};
-typedef UniqueHandle<TaskMemoryTextTraits> UniqueTaskMemoryText;
+typedef UniqueHandle<NullInvalidTraits<LPOLESTR, &CoTaskMemFree>> UniqueTaskMemoryText;
 
 // The dispatch argument array of one call: every element is cleared (its BSTR
 // freed) when the array goes.

@@ -81,27 +81,71 @@ bool WriteAll( StreamFunc writefunc, void* writedata, u8* data, u32 count )
     }
 }
 
+// A zlib inflate stream, ended when it goes out of scope.
+class InflateSession
+{
+public:
+    InflateSession()
+    {
+        // Cleared so that zlib uses its own default allocator.
+        Memory::MemSet( &mStream, 0, sizeof( mStream ) );
+        mStarted = inflateInit_( &mStream, ZLIB_VERSION, static_cast<int>( sizeof( mStream ) ) ) == Z_OK;
+    }
+    ~InflateSession()
+    {
+        if( mStarted )
+            inflateEnd( &mStream );
+    }
+    InflateSession( const InflateSession& ) = delete;
+    InflateSession& operator=( const InflateSession& ) = delete;
+
+    bool IsStarted() const { return mStarted; }
+    z_stream& Stream() { return mStream; }
+
+private:
+    z_stream mStream;
+    bool mStarted;
+};
+
+// The LZMA SDK's incremental decoder with its state allocated for the
+// header's properties, freed when it goes out of scope.
+class LzmaDecoder
+{
+public:
+    explicit LzmaDecoder( const u8* properties ) : mAllocator{ Compression::LzmaAlloc, Compression::LzmaFree }
+    {
+        LzmaDec_Construct( &mDecoder );
+        mAllocated = LzmaDec_Allocate( &mDecoder, properties, LZMA_PROPS_SIZE, &mAllocator ) == SZ_OK;
+        if( mAllocated )
+            LzmaDec_Init( &mDecoder );
+    }
+    ~LzmaDecoder() { LzmaDec_Free( &mDecoder, &mAllocator ); }
+    LzmaDecoder( const LzmaDecoder& ) = delete;
+    LzmaDecoder& operator=( const LzmaDecoder& ) = delete;
+
+    bool IsAllocated() const { return mAllocated; }
+    CLzmaDec* Get() { return &mDecoder; }
+
+private:
+    ISzAlloc mAllocator;
+    CLzmaDec mDecoder;
+    bool mAllocated;
+};
+
 bool InflateStream( StreamFunc readfunc, void* readdata, StreamFunc writefunc, void* writedata, u8* input, u8* output )
 {
-    z_stream stream;
-    // Cleared so that zlib uses its own default allocator.
-    Memory::MemSet( &stream, 0, sizeof( stream ) );
-    if( inflateInit_( &stream, ZLIB_VERSION, static_cast<int>( sizeof( stream ) ) ) != Z_OK )
+    InflateSession session;
+    if( !session.IsStarted() )
         return false;
+    z_stream& stream = session.Stream();
 
     for( ;; )
     {
         u32 count = kPieceSize;
         if( !readfunc( readdata, input, &count ) )
-        {
-            inflateEnd( &stream );
             return false;
-        }
         if( count == 0 )
-        {
-            inflateEnd( &stream );
             return true;
-        }
 
         stream.next_in = input;
         stream.avail_in = count;
@@ -115,24 +159,15 @@ bool InflateStream( StreamFunc readfunc, void* readdata, StreamFunc writefunc, v
             if( result == Z_STREAM_END )
                 ended = true;
             else if( result != Z_OK && result != Z_BUF_ERROR )
-            {
-                inflateEnd( &stream );
                 return false;
-            }
             produced = kPieceSize - stream.avail_out;
             if( !WriteAll( writefunc, writedata, output, produced ) )
-            {
-                inflateEnd( &stream );
                 return false;
-            }
             // A full output area may leave decoded bytes inside zlib.
         } while( produced == kPieceSize );
 
         if( ended )
-        {
-            inflateEnd( &stream );
             return true;
-        }
     }
 }
 
@@ -141,29 +176,17 @@ bool LzmaStream( const u8* header, StreamFunc readfunc, void* readdata, StreamFu
 {
     u32 remaining = ReadLE32( header + kSizeOffset );
 
-    ISzAlloc allocator = { Compression::LzmaAlloc, Compression::LzmaFree };
-    CLzmaDec decoder;
-    LzmaDec_Construct( &decoder );
-    if( LzmaDec_Allocate( &decoder, header + kPropertiesOffset, LZMA_PROPS_SIZE, &allocator ) != SZ_OK )
-    {
-        LzmaDec_Free( &decoder, &allocator );
+    LzmaDecoder decoder( header + kPropertiesOffset );
+    if( !decoder.IsAllocated() )
         return false;
-    }
-    LzmaDec_Init( &decoder );
 
     for( ;; )
     {
         u32 count = kPieceSize;
         if( !readfunc( readdata, input, &count ) )
-        {
-            LzmaDec_Free( &decoder, &allocator );
             return false;
-        }
         if( count == 0 )
-        {
-            LzmaDec_Free( &decoder, &allocator );
             return true;
-        }
 
         u32 position = 0;
         while( position < count )
@@ -177,20 +200,14 @@ bool LzmaStream( const u8* header, StreamFunc readfunc, void* readdata, StreamFu
             }
             SizeT consumed = count - position;
             ELzmaStatus status;
-            if( LzmaDec_DecodeToBuf( &decoder, output, &produced, input + position, &consumed, finish, &status ) !=
+            if( LzmaDec_DecodeToBuf( decoder.Get(), output, &produced, input + position, &consumed, finish, &status ) !=
                 SZ_OK )
-            {
-                LzmaDec_Free( &decoder, &allocator );
                 return false;
-            }
             position += static_cast<u32>( consumed );
             remaining -= static_cast<u32>( produced );
 
             if( !WriteAll( writefunc, writedata, output, static_cast<u32>( produced ) ) )
-            {
-                LzmaDec_Free( &decoder, &allocator );
                 return false;
-            }
 
             // After an end mark the decoder takes nothing more; without a
             // mark, a decoder that has given the header's size and takes

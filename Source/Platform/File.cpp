@@ -163,8 +163,12 @@ bool File::Write( const void* buffer, u32 count, u32* countOut )
     return IsTransferDone( transferred, done, count, countOut );
 }
 
-bool File::ReadAll( MemoryBuffer& target )
+bool File::ReadAll( MemoryBuffer& target, u64 largest )
 {
+    if( largest > kLargestWholeFile )
+    {
+        largest = kLargestWholeFile;
+    }
     u64 size = 0;
     if( mHandle != _null )
     {
@@ -173,7 +177,7 @@ bool File::ReadAll( MemoryBuffer& target )
         {
             size = static_cast<u64>( length.QuadPart );
         }
-        if( size > kLargestWholeFile )
+        if( size > largest )
         {
             return false;
         }

@@ -54,11 +54,12 @@ public:
     bool Write( const void* buffer, u32 count, u32* countOut );
 
     // Replaces target's contents with the file's bytes from the current
-    // position, sized by the file's length. A file longer than
-    // kLargestWholeFile is refused with target untouched; a closed File gives
-    // an empty target and true. On a failed read target holds a block of the
-    // file's size with undefined content.
-    bool ReadAll( MemoryBuffer& target );
+    // position, sized by the file's length. A file longer than largest (at
+    // most kLargestWholeFile) is refused with target untouched, before
+    // anything is allocated or read; a closed File gives an empty target and
+    // true. On a failed read target holds a block of the file's size with
+    // undefined content.
+    bool ReadAll( MemoryBuffer& target, u64 largest = kLargestWholeFile );
 
     // The operating-system handle (a HANDLE), null when closed.
     void* mHandle = _null;

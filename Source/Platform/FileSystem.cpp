@@ -104,17 +104,46 @@ bool SaveFile( StringPtr path, const MemoryBuffer& buffer )
 
 bool LoadFile( StringPtr path, MemoryBuffer& target )
 {
+    return LoadFile( path, target, File::kLargestWholeFile );
+}
+
+bool LoadFile( StringPtr path, MemoryBuffer& target, u64 largest )
+{
     ScopedFile file;
     if( !OpenForReading( file, path ) )
     {
         return false;
     }
-    bool loaded = file.ReadAll( target );
+    bool loaded = file.ReadAll( target, largest );
     if( loaded )
     {
         target.mName = path;
     }
     return loaded;
+}
+
+bool IsSamePathText( StringPtr first, StringPtr second )
+{
+    return CompareStringOrdinal( first.Str(), -1, second.Str(), -1, TRUE ) == CSTR_EQUAL;
+}
+
+bool IsSameFile( StringPtr first, StringPtr second )
+{
+    BY_HANDLE_FILE_INFORMATION identity[2] = {};
+    const StringPtr paths[2] = { first, second };
+    for( int i = 0; i < 2; ++i )
+    {
+        // Backup semantics let a directory be opened too.
+        UniqueFileHandle entry( CreateFileW( paths[i].Str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                             _null, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, _null ) );
+        if( !entry.IsValid() || !GetFileInformationByHandle( entry.Get(), &identity[i] ) )
+        {
+            return false;
+        }
+    }
+    return identity[0].dwVolumeSerialNumber == identity[1].dwVolumeSerialNumber &&
+           identity[0].nFileIndexHigh == identity[1].nFileIndexHigh &&
+           identity[0].nFileIndexLow == identity[1].nFileIndexLow;
 }
 
 bool RemoveFile( StringPtr path )

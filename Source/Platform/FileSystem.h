@@ -34,6 +34,19 @@ bool SaveFile( StringPtr path, const MemoryBuffer& buffer );
 // bytes, leaves target untouched; a failed read leaves its content undefined
 // and mName unchanged.
 bool LoadFile( StringPtr path, MemoryBuffer& target );
+// The same for a file whose size the caller bounds: a file longer than
+// largest bytes is not read at all and leaves target untouched.
+bool LoadFile( StringPtr path, MemoryBuffer& target, u64 largest );
+
+// True when the file system takes the two texts for the same name: equal but
+// for letter case, by the platform's own case table. Nothing else is resolved
+// (short names, trailing dots or blanks, "." and ".." levels, separators).
+bool IsSamePathText( StringPtr first, StringPtr second );
+
+// True when both paths name an existing entry and it is one and the same
+// (same volume and file index), however each path is spelt. Opens the entries
+// without access to their content, so it disturbs no other opener.
+bool IsSameFile( StringPtr first, StringPtr second );
 
 // Clears the attributes of the path and deletes the file.
 bool RemoveFile( StringPtr path );

@@ -37,21 +37,25 @@ public:
     bool IsValid() const { return mHandle != Traits::Invalid(); }
     explicit operator bool() const { return IsValid(); }
 
-    // Gives the handle up without closing it.
-    Handle Release()
+    // Gives the handle up without closing it: the caller owns it from now on.
+    [[nodiscard]] Handle Release()
     {
         Handle handle = mHandle;
         mHandle = Traits::Invalid();
         return handle;
     }
-    // Closes the handle held (if any) and takes the given one.
+    // Closes the handle held (if any) and takes the given one. The caller's
+    // last error survives the close, so that an owner going out of scope on a
+    // failure path does not change what GetLastError reports.
     void Reset( Handle handle = Traits::Invalid() )
     {
         Handle old = mHandle;
         mHandle = handle;
         if( old != Traits::Invalid() )
         {
+            const DWORD lastError = GetLastError();
             Traits::Close( old );
+            SetLastError( lastError );
         }
     }
     // Closes the handle held and gives the address of the empty slot, for an
@@ -66,12 +70,14 @@ private:
     Handle mHandle;
 };
 
-// Kernel objects invalid at null: events, threads, processes, mappings.
-struct KernelHandleTraits
+// The traits of a handle kind that is invalid at null and closed by one
+// function of the platform, so that such a kind is one line below.
+template <typename HandleType, auto CloseFunction>
+struct NullInvalidTraits
 {
-    typedef HANDLE Handle;
-    static Handle Invalid() { return _null; }
-    static void Close( Handle handle ) { CloseHandle( handle ); }
+    typedef HandleType Handle;
+    static Handle Invalid() { return Handle(); }
+    static void Close( Handle handle ) { CloseFunction( handle ); }
 };
 
 // Kernel objects invalid at INVALID_HANDLE_VALUE: files opened by CreateFile,
@@ -91,71 +97,29 @@ struct FindHandleTraits
     static void Close( Handle handle ) { FindClose( handle ); }
 };
 
-struct RegistryKeyTraits
+inline void CloseCertStore( HCERTSTORE store )
 {
-    typedef HKEY Handle;
-    static Handle Invalid() { return _null; }
-    static void Close( Handle handle ) { RegCloseKey( handle ); }
-};
+    CertCloseStore( store, 0 );
+}
 
-// A library loaded by LoadLibrary: closing releases one load of it.
-struct ModuleTraits
-{
-    typedef HMODULE Handle;
-    static Handle Invalid() { return _null; }
-    static void Close( Handle handle ) { FreeLibrary( handle ); }
-};
-
-struct CertStoreTraits
-{
-    typedef HCERTSTORE Handle;
-    static Handle Invalid() { return _null; }
-    static void Close( Handle handle ) { CertCloseStore( handle, 0 ); }
-};
-
-struct CryptMessageTraits
-{
-    typedef HCRYPTMSG Handle;
-    static Handle Invalid() { return _null; }
-    static void Close( Handle handle ) { CryptMsgClose( handle ); }
-};
-
-struct CertContextTraits
-{
-    typedef PCCERT_CONTEXT Handle;
-    static Handle Invalid() { return _null; }
-    static void Close( Handle handle ) { CertFreeCertificateContext( handle ); }
-};
-
-// GDI objects deleted with DeleteObject: bitmaps, brushes, fonts, pens.
-template <typename GdiHandle>
-struct GdiObjectTraits
-{
-    typedef GdiHandle Handle;
-    static Handle Invalid() { return _null; }
-    static void Close( Handle handle ) { DeleteObject( handle ); }
-};
-
-// Device contexts made by CreateCompatibleDC / CreateDC.
-struct MemoryDcTraits
-{
-    typedef HDC Handle;
-    static Handle Invalid() { return _null; }
-    static void Close( Handle handle ) { DeleteDC( handle ); }
-};
-
-typedef UniqueHandle<KernelHandleTraits> UniqueKernelHandle;
+// Kernel objects invalid at null: events, threads, processes, mappings.
+typedef UniqueHandle<NullInvalidTraits<HANDLE, &CloseHandle>> UniqueKernelHandle;
 typedef UniqueHandle<FileHandleTraits> UniqueFileHandle;
 typedef UniqueHandle<FindHandleTraits> UniqueFindHandle;
-typedef UniqueHandle<RegistryKeyTraits> UniqueRegistryKey;
-typedef UniqueHandle<ModuleTraits> UniqueModule;
-typedef UniqueHandle<CertStoreTraits> UniqueCertStore;
-typedef UniqueHandle<CryptMessageTraits> UniqueCryptMessage;
-typedef UniqueHandle<CertContextTraits> UniqueCertContext;
-typedef UniqueHandle<GdiObjectTraits<HBITMAP>> UniqueBitmap;
-typedef UniqueHandle<GdiObjectTraits<HBRUSH>> UniqueBrush;
-typedef UniqueHandle<GdiObjectTraits<HFONT>> UniqueFont;
-typedef UniqueHandle<MemoryDcTraits> UniqueMemoryDc;
+typedef UniqueHandle<NullInvalidTraits<HKEY, &RegCloseKey>> UniqueRegistryKey;
+// A library loaded by LoadLibrary: closing releases one load of it.
+typedef UniqueHandle<NullInvalidTraits<HMODULE, &FreeLibrary>> UniqueModule;
+typedef UniqueHandle<NullInvalidTraits<HCERTSTORE, &CloseCertStore>> UniqueCertStore;
+typedef UniqueHandle<NullInvalidTraits<HCRYPTMSG, &CryptMsgClose>> UniqueCryptMessage;
+typedef UniqueHandle<NullInvalidTraits<PCCERT_CONTEXT, &CertFreeCertificateContext>> UniqueCertContext;
+// GDI objects deleted with DeleteObject: bitmaps, brushes, fonts, pens.
+typedef UniqueHandle<NullInvalidTraits<HBITMAP, &DeleteObject>> UniqueBitmap;
+typedef UniqueHandle<NullInvalidTraits<HBRUSH, &DeleteObject>> UniqueBrush;
+typedef UniqueHandle<NullInvalidTraits<HFONT, &DeleteObject>> UniqueFont;
+// Device contexts made by CreateCompatibleDC / CreateDC.
+typedef UniqueHandle<NullInvalidTraits<HDC, &DeleteDC>> UniqueMemoryDc;
+// Global memory blocks of GlobalAlloc.
+typedef UniqueHandle<NullInvalidTraits<HGLOBAL, &GlobalFree>> UniqueGlobalMemory;
 
 // A window's device context from GetDC, given back with ReleaseDC to the
 // same window.
@@ -201,13 +165,3 @@ private:
     HDC mDc;
     HGDIOBJ mPrevious;
 };
-
-// Global memory blocks of GlobalAlloc.
-struct GlobalMemoryTraits
-{
-    typedef HGLOBAL Handle;
-    static Handle Invalid() { return _null; }
-    static void Close( Handle handle ) { GlobalFree( handle ); }
-};
-
-typedef UniqueHandle<GlobalMemoryTraits> UniqueGlobalMemory;

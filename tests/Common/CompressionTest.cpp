@@ -288,24 +288,10 @@ Bytes BadLzmaProperties( Bytes c )
     c[8] = 0xFF;
     return c;
 }
-Bytes Method1( Bytes c )
+template <u8 kMethod>
+Bytes WithMethod( Bytes c )
 {
-    SetMethod( c, 1 );
-    return c;
-}
-Bytes Method2( Bytes c )
-{
-    SetMethod( c, 2 );
-    return c;
-}
-Bytes Method255( Bytes c )
-{
-    SetMethod( c, 255 );
-    return c;
-}
-Bytes Method0( Bytes c )
-{
-    SetMethod( c, 0 );
+    SetMethod( c, kMethod );
     return c;
 }
 
@@ -331,11 +317,11 @@ TEST( CompressionTest, DecompressBufferOnChangedContainers )
         { "zlib followed by extra bytes", "zlib.bin", Extra, true, kPlainSize, _null },
         { "lzma mark followed by extra bytes", "lzma-mark.bin", Extra, true, kPlainSize, _null },
         { "lzma without mark followed by extra bytes", "lzma-nomark.bin", Extra, true, kPlainSize, _null },
-        { "method 1 is zlib", "zlib.bin", Method1, true, kPlainSize, _null },
-        { "method 2 is zlib", "zlib.bin", Method2, true, kPlainSize, _null },
-        { "method 255 is zlib", "zlib.bin", Method255, true, kPlainSize, _null },
-        { "method 1 reads lzma data as zlib", "lzma-mark.bin", Method1, false, 0, zipData },
-        { "method 0 reads zlib data as lzma", "zlib.bin", Method0, false, 0, lzmaData },
+        { "method 1 is zlib", "zlib.bin", WithMethod<1>, true, kPlainSize, _null },
+        { "method 2 is zlib", "zlib.bin", WithMethod<2>, true, kPlainSize, _null },
+        { "method 255 is zlib", "zlib.bin", WithMethod<255>, true, kPlainSize, _null },
+        { "method 1 reads lzma data as zlib", "lzma-mark.bin", WithMethod<1>, false, 0, zipData },
+        { "method 0 reads zlib data as lzma", "zlib.bin", WithMethod<0>, false, 0, lzmaData },
         { "unchanged", "zlib.bin", Unchanged, true, kPlainSize, _null },
     };
     for( const OneShotCase& c : cases )

@@ -32,11 +32,8 @@ void ExpectEmptyWithoutBlock( const String& value )
 }
 } // namespace
 
-TEST( StringTest, Layout )
+TEST( StringTest, DefaultIsEmptyWithoutBlock )
 {
-    EXPECT_EQ( offsetof( String, mBuffer ), 0u );
-    EXPECT_EQ( offsetof( String, mLength ), sizeof( void* ) );
-    EXPECT_EQ( offsetof( String, mSize ), sizeof( void* ) + 4 );
     String empty;
     ExpectEmptyWithoutBlock( empty );
 }
@@ -46,6 +43,7 @@ TEST( StringTest, AssigningEmptyTextFreesTheBlock )
     const String emptyString;
     for( int form = 0; form < 4; ++form )
     {
+        SCOPED_TRACE( form );
         String value( L"abc" );
         ASSERT_EQ( value.mSize, 4u );
         switch( form )

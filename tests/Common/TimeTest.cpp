@@ -14,9 +14,9 @@ TEST( TimeTest, DateTimeIsZeroedSystemTimeLayout )
         EXPECT_EQ( field, 0 );
     }
     static_assert( sizeof( DateTime ) == 16, "eight 16-bit fields" );
-    EXPECT_EQ( offsetof( DateTime, mDayOfWeek ), 4u );
-    EXPECT_EQ( offsetof( DateTime, mDay ), 6u );
-    EXPECT_EQ( offsetof( DateTime, mMillisecond ), 14u );
+    static_assert( offsetof( DateTime, mDayOfWeek ) == 4 && offsetof( DateTime, mDay ) == 6 &&
+                       offsetof( DateTime, mMillisecond ) == 14,
+                   "the fields of the platform's SYSTEMTIME, in its order" );
 }
 
 TEST( TimeTest, LocalTimeFieldsAreInRange )

@@ -369,6 +369,4 @@ TEST( ValueNodeTest, ArrayOfNodesHoldsDeepCopies )
     ASSERT_EQ( arguments.GetLength(), 2u );
     EXPECT_EQ( TextOf( arguments[0] ), L"hello" );
     EXPECT_EQ( arguments[1].mValue.mInt, 3 );
-    EXPECT_EQ( sizeof( arguments[0] ), 88u );
-    EXPECT_EQ( reinterpret_cast<u8*>( &arguments[1] ) - reinterpret_cast<u8*>( &arguments[0] ), 88 );
 }

@@ -191,6 +191,104 @@ TEST_F( FileSystemTest, FailedLoadLeavesTheBufferAndItsName )
     }
 }
 
+TEST_F( FileSystemTest, BoundedLoadReadsNothingOfALargerFile )
+{
+    struct Case
+    {
+        size_t mSize;
+        u64 mLargest;
+        bool mLoaded;
+    };
+    const Case cases[] = {
+        { 4096, 4096, true },
+        { 4097, 4096, false },
+        { 0, 0, true },
+        { 1, 0, false },
+        // A bound above the whole-file limit is that limit.
+        { 10, ~0ull, true },
+    };
+    for( const Case& c : cases )
+    {
+        SCOPED_TRACE( c.mSize );
+        std::wstring path = Path( L"bounded.bin" );
+        WriteBytes( path, Pattern( c.mSize ) );
+        MemoryBuffer target;
+        unsigned char old[3] = { 1, 2, 3 };
+        target.Assign( old, 3, true );
+        target.mName = L"old name";
+        u8* data = target.GetData();
+
+        EXPECT_EQ( LoadFile( path.c_str(), target, c.mLargest ), c.mLoaded );
+        if( c.mLoaded )
+        {
+            EXPECT_EQ( Bytes( target.GetData(), target.GetData() + target.GetSize() ), Pattern( c.mSize ) );
+            EXPECT_EQ( target.mName, path.c_str() );
+        }
+        else
+        {
+            EXPECT_EQ( target.GetData(), data ) << "nothing allocated";
+            EXPECT_EQ( target.GetSize(), 3u );
+            EXPECT_EQ( target.mName, L"old name" );
+        }
+    }
+}
+
+TEST_F( FileSystemTest, PathTextsAreTheSameButForLetterCase )
+{
+    struct Case
+    {
+        const wchar_t* mFirst;
+        const wchar_t* mSecond;
+        bool mSame;
+    };
+    const Case cases[] = {
+        { L"C:\\Users\\u\\zentu\\tank", L"c:\\users\\U\\ZENTU\\Tank", true },
+        { L"d:\\zentu\\\u00e9t\u00e9", L"D:\\ZENTU\\\u00c9T\u00c9", true },
+        { L"", L"", true },
+        // Spellings that name the same folder are not resolved here.
+        { L"C:\\u\\zentu\\tank", L"C:\\u\\zentu\\tank\\", false },
+        { L"C:\\u\\zentu\\tank", L"C:\\u\\zentu\\tank.", false },
+        { L"C:\\u\\zentu\\tank", L"C:\\u\\zentu\\x\\..\\tank", false },
+        { L"C:\\u\\zentu\\tank", L"C:/u/zentu/tank", false },
+        { L"C:\\u\\zentu\\tank", L"C:\\u\\zentu\\tanks", false },
+    };
+    for( const Case& c : cases )
+    {
+        EXPECT_EQ( IsSamePathText( c.mFirst, c.mSecond ), c.mSame ) << c.mFirst << " / " << c.mSecond;
+        EXPECT_EQ( IsSamePathText( c.mSecond, c.mFirst ), c.mSame ) << c.mSecond << " / " << c.mFirst;
+    }
+}
+
+TEST_F( FileSystemTest, SameFileIsFoundUnderEverySpellingOfItsName )
+{
+    MakeFolder( L"folder" );
+    WriteBytes( Path( L"folder\\install.inf" ), Pattern( 4 ) );
+    WriteBytes( Path( L"folder\\other.inf" ), Pattern( 4 ) );
+    wchar_t shortPath[MAX_PATH] = {};
+    ASSERT_NE( GetShortPathNameW( Path( L"folder\\install.inf" ).c_str(), shortPath, MAX_PATH ), 0u );
+    const std::wstring record = Path( L"folder\\install.inf" );
+    struct Case
+    {
+        std::wstring mPath;
+        bool mSame;
+    };
+    const Case cases[] = {
+        { record, true },
+        { Path( L"FOLDER\\INSTALL.INF" ), true },
+        { Path( L"folder\\install.inf." ), true },
+        { Path( L"folder\\install.inf  " ), true },
+        { Path( L"folder\\..\\folder\\install.inf" ), true },
+        { shortPath, true },
+        { Path( L"folder\\other.inf" ), false },
+        { Path( L"folder\\missing.inf" ), false },
+        { Path( L"folder" ), false },
+    };
+    for( const Case& c : cases )
+        EXPECT_EQ( IsSameFile( c.mPath.c_str(), record.c_str() ), c.mSame ) << c.mPath;
+    EXPECT_TRUE( IsSameFile( Path( L"folder" ).c_str(), Path( L"FOLDER\\" ).c_str() ) ) << "directories too";
+    EXPECT_FALSE( IsSameFile( Path( L"missing" ).c_str(), Path( L"missing" ).c_str() ) );
+}
+
 TEST_F( FileSystemTest, RemoveFileDeletesReadOnlyFiles )
 {
     MakeReadOnlyFile( L"locked.bin", 5 );

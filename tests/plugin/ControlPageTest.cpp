@@ -465,6 +465,39 @@ TEST_F( ControlPageTest, SecondPageOfARunningCachedGameIsRefused )
     EXPECT_FALSE( Logged( second, L"game started" ) );
 }
 
+// A page whose game name can be no folder: its game is neither fetched nor
+// saved where the browser works, and the loading screen, painted on, says why.
+TEST_F( ControlPageTest, GameThatCanHaveNoFolderIsNeitherFetchedNorSaved )
+{
+    ASSERT_TRUE( mServer.Put( "game", ReadGame() ) );
+    const std::wstring browser = mRoot + L"\\browser";
+    ASSERT_TRUE( CreateDirectoryW( browser.c_str(), _null ) );
+    ASSERT_TRUE( SetCurrentDirectoryW( browser.c_str() ) );
+    PageHost& host =
+        Open( { { L"liburl", mServer.Url( "/blob/game" ) }, { L"libmd5", mGameMD5 }, { L"game", L"a*b" } } );
+    LoaderHost& loader = Control( host )->mHost;
+    EXPECT_EQ( loader.mNoInstallFolder, 1 );
+    EXPECT_EQ( loader.mLoaderPath.Length(), 0u );
+    EXPECT_EQ( loader.mDownloadThread, _null );
+    EXPECT_NE( std::wstring( loader.mMessage.Str() ).find( L"install folder" ), std::wstring::npos );
+
+    u32 frame = loader.mFrameIndex;
+    int frames = 0;
+    ASSERT_TRUE( RunUntil(
+        [&]
+        {
+            frames += loader.mFrameIndex != frame;
+            frame = loader.mFrameIndex;
+            return frames >= 3;
+        } ) )
+        << "the timer goes on painting the loading screen";
+    for( const LoggedRequest& request : mServer.Requests() )
+        EXPECT_EQ( request.mPath.find( "/blob/game" ), std::string::npos ) << request.mPath;
+    EXPECT_EQ( CurrentDirectory(), browser );
+    ASSERT_TRUE( SetCurrentDirectoryW( mRoot.c_str() ) );
+    EXPECT_TRUE( RemoveDirectoryW( browser.c_str() ) ) << "only an empty folder goes: nothing was written in it";
+}
+
 TEST_F( ControlPageTest, WindowProcedureWithoutItsControlAnswersByDefault )
 {
     PageHost& host = Open( {} );

@@ -3,10 +3,15 @@
 #include <string>
 #include <vector>
 
+#include "../Common/WaitUntil.h"
+#include "../fixtures/HttpTestServer.h"
+#include "Common/MD5.h"
 #include "Common/Time.h"
 #include "InstallFixture.h"
 #include "LoaderHost.h"
+#include "LoaderSettings.h"
 #include "Platform/File.h"
+#include "Platform/UniqueHandle.h"
 
 namespace
 {
@@ -31,6 +36,7 @@ TEST( LoaderHostTest, ResetGivesStartValuesAndKeepsMessageAndStorage )
     host.mLoaderPath = L"C:\\x";
     host.mFocusState = 1;
     host.mBlocked = 1;
+    host.mNoInstallFolder = 1;
     host.mGameRunning = 1;
     host.mFrameIndex = 5;
     host.mLoaderProgress = 1.0f;
@@ -49,6 +55,7 @@ TEST( LoaderHostTest, ResetGivesStartValuesAndKeepsMessageAndStorage )
     EXPECT_EQ( host.mLoaderUrl.mSize, 0u ) << "the URL's block is released";
     EXPECT_EQ( host.mUseLauncher, 0 );
     EXPECT_EQ( host.mBlocked, 0 );
+    EXPECT_EQ( host.mNoInstallFolder, 0 );
     EXPECT_EQ( host.mFocusState, 0xFFFFFFFFu );
     EXPECT_EQ( host.mGameRunning, 0 );
     EXPECT_EQ( host.mFrameIndex, 0u );
@@ -232,29 +239,260 @@ TEST_F( LoaderHostInstallTest, ChoosesByFreeSpaceAndRecords )
     }
 }
 
-TEST_F( LoaderHostInstallTest, ExistingRecordIsReusedUnlessItsFolderIsGone )
+TEST( LoaderHostInstallFolderTest, OnlyAFolderThisChoiceCouldHaveMadeIsAnInstallFolder )
 {
-    std::wstring old = mRoot + L"\\old\\tank";
-    ASSERT_TRUE( MakeDirectory( old.c_str() ) );
-    ASSERT_TRUE( MakeDirectory( ( sProfile + L"\\zentu\\tank" ).c_str() ) );
-    std::vector<unsigned char> bytes;
-    for( wchar_t character : old )
+    const wchar_t* profile = L"C:\\Users\\u";
+    struct Case
     {
-        bytes.push_back( static_cast<unsigned char>( character & 0xFF ) );
-        bytes.push_back( static_cast<unsigned char>( character >> 8 ) );
+        const wchar_t* mFolder;
+        bool mInstallFolder;
+    };
+    const Case cases[] = {
+        { L"C:\\Users\\u\\zentu\\tank", true },
+        // The file system ignores letter case.
+        { L"c:\\USERS\\U\\Zentu\\TANK", true },
+        { L"d:\\zentu\\tank", true },
+        { L"E:\\ZENTU\\tank", true },
+        { L"z:\\zentu\\tank", true },
+        // c: only ever gives the profile folder.
+        { L"c:\\zentu\\tank", false },
+        { L"D:\\old\\tank", false },
+        { L"C:\\Users\\u\\Desktop", false },
+        { L"C:\\Users\\u\\Documents", false },
+        { L"C:\\Users\\u\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\StartUp", false },
+        { L"C:\\Users\\u\\zentu\\other", false },
+        { L"C:\\Users\\u\\zentu", false },
+        { L"C:\\Users\\u\\zentu\\tank\\sub", false },
+        { L"C:\\Users\\u\\zentu\\tank\\..\\..\\Desktop", false },
+        // Other spellings of the folder are not taken: the record is then
+        // only written again.
+        { L"C:\\Users\\u\\zentu\\tank\\", false },
+        { L"C:\\Users\\u\\zentu\\tank.", false },
+        { L"\\\\?\\C:\\Users\\u\\zentu\\tank", false },
+        { L"C:/Users/u/zentu/tank", false },
+        { L"d:zentu\\tank", false },
+        { L"1:\\zentu\\tank", false },
+        { L"\\zentu\\tank", false },
+        { L"", false },
+    };
+    for( const Case& c : cases )
+        EXPECT_EQ( LoaderHost::IsInstallFolderFor( c.mFolder, profile, L"tank" ), c.mInstallFolder ) << c.mFolder;
+}
+
+class LoaderHostRecordTest : public InstallFixture
+{
+protected:
+    // A record whose content is text in UTF-16LE without a mark, padded
+    // with zero bytes to size (when larger).
+    static void WriteRecord( const std::wstring& game, const std::wstring& text, size_t size = 0 )
+    {
+        std::vector<unsigned char> bytes;
+        for( wchar_t character : text )
+        {
+            bytes.push_back( static_cast<unsigned char>( character & 0xFF ) );
+            bytes.push_back( static_cast<unsigned char>( character >> 8 ) );
+        }
+        if( bytes.size() < size )
+            bytes.resize( size, 0 );
+        ASSERT_TRUE( MakeDirectory( ( sProfile + L"\\zentu\\" + game ).c_str() ) );
+        filetest::WriteBytes( RecordPath( game ), bytes );
     }
-    filetest::WriteBytes( RecordPath( L"tank" ), bytes );
-    sFreeSpace = { { L"c:", 600 * kMB } };
+
+    static std::wstring ProfileFolder( const std::wstring& game ) { return sProfile + L"\\zentu\\" + game; }
+
+    // The file's volume and index, to tell whether two names reach one file.
+    static bool SameFile( const std::wstring& first, const std::wstring& second )
+    {
+        BY_HANDLE_FILE_INFORMATION identity[2] = {};
+        const std::wstring* paths[2] = { &first, &second };
+        for( int i = 0; i < 2; ++i )
+        {
+            UniqueFileHandle file( CreateFileW( paths[i]->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, _null,
+                                                OPEN_EXISTING, 0, _null ) );
+            if( !file.IsValid() || !GetFileInformationByHandle( file.Get(), &identity[i] ) )
+                return false;
+        }
+        return identity[0].dwVolumeSerialNumber == identity[1].dwVolumeSerialNumber &&
+               identity[0].nFileIndexLow == identity[1].nFileIndexLow &&
+               identity[0].nFileIndexHigh == identity[1].nFileIndexHigh;
+    }
+};
+
+TEST_F( LoaderHostRecordTest, RecordedInstallFolderIsReusedUnlessItIsGone )
+{
+    // Recorded in the profile form, spelt in other letters; a new choice
+    // would give e:.
+    std::wstring recorded = ProfileFolder( L"tank" );
+    for( wchar_t& character : recorded )
+        character = static_cast<wchar_t>( towupper( character ) );
+    WriteRecord( L"tank", recorded );
+    const std::vector<unsigned char> bytes = filetest::ReadBytes( RecordPath( L"tank" ) );
+    sFreeSpace = { { L"e:", 100000 * kMB } };
 
     LoaderHost host;
-    EXPECT_STREQ( host.GetInstallDirectory( L"tank", 100000 ).Str(), old.c_str() );
+    EXPECT_EQ( std::wstring( host.GetInstallDirectory( L"tank", 100000 - 1 ).Str() ), recorded );
     EXPECT_EQ( sQueries, 0 ) << "no free space is asked for a recorded folder";
     EXPECT_EQ( filetest::ReadBytes( RecordPath( L"tank" ) ), bytes ) << "the record is not rewritten";
 
-    filetest::RemoveTree( old );
-    std::wstring fresh = sProfile + L"\\zentu\\tank";
-    EXPECT_STREQ( host.GetInstallDirectory( L"tank", 512 ).Str(), fresh.c_str() );
-    EXPECT_EQ( RecordText( L"tank" ), fresh );
+    // Gone: chosen anew and recorded. A recorded drive folder that is gone is
+    // chosen anew too.
+    filetest::RemoveTree( ProfileFolder( L"tank" ) );
+    for( int visit = 0; visit < 2; ++visit )
+    {
+        SCOPED_TRACE( visit );
+        EXPECT_STREQ( host.GetInstallDirectory( L"tank", 512 ).Str(), L"e:\\zentu\\tank" );
+        EXPECT_EQ( RecordText( L"tank" ), L"e:\\zentu\\tank" );
+    }
+}
+
+// A record that a page's file replaced, or that someone planted, names a
+// folder of the user's: it is not used, and the next file goes into the
+// game's own folder.
+TEST_F( LoaderHostRecordTest, RecordNamingAnyOtherFolderIsIgnoredAndWrittenAgain )
+{
+    const std::wstring planted[] = {
+        sProfile + L"\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\StartUp",
+        sProfile + L"\\Documents",
+        sProfile + L"\\Desktop",
+        mRoot + L"\\old\\tank",
+        sProfile + L"\\zentu",
+        ProfileFolder( L"other" ),
+        ProfileFolder( L"tank" ) + L"\\sub",
+    };
+    sFreeSpace = { { L"c:", 600 * kMB } };
+    for( const std::wstring& folder : planted )
+    {
+        SCOPED_TRACE( folder );
+        ASSERT_TRUE( MakeDirectory( folder.c_str() ) );
+        WriteRecord( L"tank", folder );
+        {
+            LoaderHost host;
+            host.SetGame( L"tank", 512, 0, L"pwn.bat" );
+            EXPECT_EQ( std::wstring( host.mLoaderPath.Str() ), ProfileFolder( L"tank" ) + L"\\pwn.bat" );
+            EXPECT_EQ( CurrentDirectory(), ProfileFolder( L"tank" ) );
+            EXPECT_GT( sQueries, 0 ) << "chosen anew";
+        }
+        EXPECT_EQ( RecordText( L"tank" ), ProfileFolder( L"tank" ) ) << "and recorded";
+        ASSERT_TRUE( SetCurrentDirectoryW( mRoot.c_str() ) );
+        filetest::RemoveTree( folder );
+    }
+}
+
+TEST_F( LoaderHostRecordTest, RecordLargerThanAPathIsNotRead )
+{
+    // Each record names the game's own folder, padded with zero bytes, which
+    // the reader's text ends at: read whole, it would be used.
+    struct Case
+    {
+        const char* mName;
+        u64 mSize;
+        bool mUsed;
+    };
+    const Case cases[] = {
+        { "4 KiB", 4096, true },
+        { "one byte more", 4097, false },
+        // Lengthened without writing: sparse on the Linux file system
+        // behind Wine, so no disk or time goes into making it.
+        { "1.5 GB", 0x60000000ull, false },
+    };
+    sFreeSpace = { { L"c:", 600 * kMB } };
+    for( const Case& c : cases )
+    {
+        SCOPED_TRACE( c.mName );
+        WriteRecord( L"tank", ProfileFolder( L"tank" ) );
+        {
+            File record;
+            ASSERT_TRUE( record.Open( RecordPath( L"tank" ).c_str() ) );
+            EXPECT_TRUE( record.SetLength( c.mSize ) );
+            CloseFile( record );
+        }
+        sQueries = 0;
+        LoaderHost host;
+        EXPECT_EQ( std::wstring( host.GetInstallDirectory( L"tank", 512 ).Str() ), ProfileFolder( L"tank" ) );
+        EXPECT_EQ( sQueries == 0, c.mUsed );
+        EXPECT_EQ( filetest::ReadBytes( RecordPath( L"tank" ) ).size(),
+                   c.mUsed ? c.mSize : ProfileFolder( L"tank" ).size() * 2 )
+            << "a record not read is written again";
+    }
+}
+
+// As it was seen, with a real download: a page in launcher mode names the
+// record as its program's file and vouches for a body that names the StartUp
+// folder, so that the next page's program would be saved there.
+TEST_F( LoaderHostRecordTest, DownloadUnderThePageFileNameLeavesTheRecordAlone )
+{
+    HttpTestServer& server = HttpTestServer::Get();
+    ASSERT_TRUE( server.IsRunning() );
+    ASSERT_TRUE( server.Reset() );
+    const std::wstring startUp = sProfile + L"\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\StartUp";
+    ASSERT_TRUE( MakeDirectory( startUp.c_str() ) );
+    std::vector<unsigned char> body;
+    for( wchar_t character : startUp )
+    {
+        body.push_back( static_cast<unsigned char>( character & 0xFF ) );
+        body.push_back( static_cast<unsigned char>( character >> 8 ) );
+    }
+    ASSERT_TRUE( server.Put( "record", body ) );
+    const String digest = MD5::ToString( MD5::Compute( body.data(), static_cast<u32>( body.size() ) ) );
+    sFreeSpace = { { L"c:", 600 * kMB } };
+    {
+        LoaderHost host;
+        host.SetLoader( server.Url( "/blob/record" ).c_str(), digest, 1 );
+        host.SetGame( L"tank", 512, 0, L"install.inf" );
+        host.DownloadLoader();
+        EXPECT_TRUE( WaitUntil( [&] { return host.CheckDownload(); } ) );
+        EXPECT_EQ( filetest::ReadBytes( host.mLoaderPath.Str() ), body ) << "saved under a name of its own";
+        host.Shutdown();
+    }
+    EXPECT_EQ( RecordText( L"tank" ), ProfileFolder( L"tank" ) );
+
+    LoaderHost next;
+    next.SetGame( L"tank", 512, 0, L"pwn.bat" );
+    EXPECT_EQ( std::wstring( next.mLoaderPath.Str() ), ProfileFolder( L"tank" ) + L"\\pwn.bat" );
+}
+
+// The loader file lies in the install folder, beside the record: no name a
+// page gives it, in any spelling the platform resolves to the record, may
+// replace the record.
+TEST_F( LoaderHostRecordTest, PageFileNameNeverNamesTheInstallRecord )
+{
+    sFreeSpace = { { L"c:", 600 * kMB } };
+    {
+        LoaderHost first;
+        first.SetGame( L"tank", 512, 0, L"" );
+    }
+    const std::wstring record = RecordPath( L"tank" );
+    ASSERT_TRUE( filetest::Exists( record ) );
+    wchar_t shortPath[MAX_PATH] = {};
+    ASSERT_NE( GetShortPathNameW( record.c_str(), shortPath, MAX_PATH ), 0u );
+    const std::wstring shortName = std::wstring( shortPath ).substr( std::wstring( shortPath ).rfind( L'\\' ) + 1 );
+    // A second name of the record's file (no spelling, but reached all the
+    // same): caught by the file's identity.
+    ASSERT_TRUE( CreateHardLinkW( ( ProfileFolder( L"tank" ) + L"\\alias.txt" ).c_str(), record.c_str(), _null ) );
+
+    const std::wstring names[] = {
+        L"install.inf",    L"INSTALL.INF",      L"Install.Inf",    L"install.inf.", L"install.inf ",
+        L"install.inf. .", L"bin\\install.inf", L"a/install.inf.", shortName,       L"alias.txt",
+    };
+    for( const std::wstring& name : names )
+    {
+        SCOPED_TRACE( name );
+        LoaderHost host;
+        host.SetGame( L"tank", 512, 0, name.c_str() );
+        const std::wstring path = host.mLoaderPath.Str();
+        EXPECT_EQ( path, ProfileFolder( L"tank" ) + L"\\zentuvia-64.lod" );
+        EXPECT_FALSE( SameFile( path, record ) );
+    }
+    EXPECT_EQ( RecordText( L"tank" ), ProfileFolder( L"tank" ) );
+
+    // Names that only look alike are the page's to use.
+    const wchar_t* others[] = { L"install.inf2", L"install.in", L"xinstall.inf", L"install.inf.exe" };
+    for( const wchar_t* name : others )
+    {
+        LoaderHost host;
+        host.SetGame( L"tank", 512, 0, name );
+        EXPECT_EQ( std::wstring( host.mLoaderPath.Str() ), ProfileFolder( L"tank" ) + L"\\" + name );
+    }
 }
 
 TEST_F( LoaderHostInstallTest, EmptyRecordLeadsToNewChoice )
@@ -307,17 +545,48 @@ TEST_F( LoaderHostInstallTest, SetGameWithoutGameOrKeepingUsesCurrentDirectory )
     EXPECT_FALSE( filetest::Exists( sProfile + L"\\zentu" ) );
 }
 
-TEST_F( LoaderHostInstallTest, UnmakeableFolderLeavesLoaderInCurrentDirectory )
+// Without a folder of its own the game gets no file: nothing is looked for,
+// fetched or written in the directory the process works in (the
+// browser's), and the host says why.
+TEST_F( LoaderHostInstallTest, FolderThatCannotBeMadeGivesNoFilesAndSaysWhy )
 {
-    ASSERT_TRUE( SetCurrentDirectoryW( mRoot.c_str() ) );
-    // A file where the game's folder should be: the folder cannot be made.
+    const std::wstring browser = mRoot + L"\\browser";
+    ASSERT_TRUE( CreateDirectoryW( browser.c_str(), _null ) );
     ASSERT_TRUE( MakeDirectory( ( sProfile + L"\\zentu" ).c_str() ) );
-    sFreeSpace = { { L"c:", 600 * kMB } };
-    LoaderHost host;
+    // A file where the game's folder should be.
     filetest::WriteBytes( sProfile + L"\\zentu\\blocker", { 1 } );
-    host.SetGame( L"blocker", 512, 0, L"" );
-    EXPECT_EQ( CurrentDirectory(), mRoot );
-    EXPECT_EQ( std::wstring( host.mLoaderPath.Str() ), mRoot + L"\\zentuvia-64.lod" );
+    const std::wstring games[] = { L"a*b", L"a|b", std::wstring( 300, L'x' ), L"blocker" };
+    HWND window = CreateWindowExW( 0, L"STATIC", L"control", 0, 0, 0, 64, 64, _null, _null, _null, _null );
+    ASSERT_NE( window, _null );
+    sFreeSpace = { { L"c:", 600 * kMB } };
+    const std::wstring message = std::wstring( L"The game's install folder cannot be made, contact " ) +
+                                 std::wstring( GetSupportAddress().Str() );
+    for( const std::wstring& game : games )
+    {
+        for( u8 launcher = 0; launcher < 2; ++launcher )
+        {
+            SCOPED_TRACE( std::to_string( launcher ) + " " + std::string( game.begin(), game.end() ) );
+            ASSERT_TRUE( SetCurrentDirectoryW( browser.c_str() ) );
+            LoaderHost host;
+            host.mInstance = GetModuleHandleW( _null );
+            host.SetLoader( L"http://127.0.0.1:1/game.lod", L"00", launcher );
+            host.SetGame( game.c_str(), 512, 0, launcher ? L"game.exe" : L"" );
+            EXPECT_EQ( host.mLoaderPath.Length(), 0u ) << host.mLoaderPath.Str();
+            EXPECT_EQ( host.mNoInstallFolder, 1 );
+            EXPECT_EQ( std::wstring( host.mMessage.Str() ), message );
+            EXPECT_EQ( CurrentDirectory(), browser );
+
+            EXPECT_EQ( host.AttachWindow( window ), 0 );
+            EXPECT_EQ( host.mDownloadThread, _null ) << "nothing is downloaded";
+            EXPECT_EQ( host.mSession, _null );
+            EXPECT_FALSE( host.CheckDownload() );
+            host.Shutdown();
+            EXPECT_EQ( host.mNoInstallFolder, 0 ) << "until the next property load";
+        }
+    }
+    DestroyWindow( window );
+    ASSERT_TRUE( SetCurrentDirectoryW( mRoot.c_str() ) );
+    EXPECT_TRUE( RemoveDirectoryW( browser.c_str() ) ) << "only an empty folder goes: nothing was written in it";
 }
 
 // Whatever the page names as game or executable, the install folder is one

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,13 +61,13 @@ public:
         return count;
     }
 
-    // The smallest rectangle holding every pixel of colour.
-    RECT Bounds( u32 colour ) const
+    // The smallest rectangle holding every pixel of colour (inside area).
+    RECT Bounds( u32 colour, RECT area = { 0, 0, 1 << 30, 1 << 30 } ) const
     {
         RECT bounds = { mWidth, mHeight, -1, -1 };
-        for( int y = 0; y < mHeight; ++y )
+        for( int y = std::max<int>( 0, area.top ); y < std::min<int>( mHeight, area.bottom ); ++y )
         {
-            for( int x = 0; x < mWidth; ++x )
+            for( int x = std::max<int>( 0, area.left ); x < std::min<int>( mWidth, area.right ); ++x )
             {
                 if( At( x, y ) == colour )
                 {
@@ -77,6 +79,18 @@ public:
             }
         }
         return bounds;
+    }
+
+    // The pixels of area, row by row.
+    std::vector<u32> Pixels( RECT area ) const
+    {
+        std::vector<u32> pixels;
+        for( int y = area.top; y < area.bottom; ++y )
+        {
+            for( int x = area.left; x < area.right; ++x )
+                pixels.push_back( At( x, y ) );
+        }
+        return pixels;
     }
 
 private:
@@ -193,20 +207,25 @@ TEST_F( LoadingScreenTest, TextsAreDrawnWhereTheyBelong )
         const char* mName;
         float mProgress;
         u8 mBlocked;
+        u8 mNoInstallFolder;
         bool mStatus;
     };
     const Case cases[] = {
         // A download still running shows no status text.
-        { "downloading", 0.5f, 0, false },
+        { "downloading", 0.5f, 0, 0, false },
         // The file was ready, but no loader is loaded: the message shows.
-        { "start failed", 1.0f, 0, true },
-        { "blocked", 1.0f, 1, true },
+        { "start failed", 1.0f, 0, 0, true },
+        { "blocked", 1.0f, 1, 0, true },
+        // Nothing is fetched without a folder: the message says why, whatever
+        // the percentage (one with white pixels of its own is taken here).
+        { "no install folder", 0.5f, 0, 1, true },
     };
     for( const Case& c : cases )
     {
         SCOPED_TRACE( c.mName );
         mHost.mLoaderProgress = c.mProgress;
         mHost.mBlocked = c.mBlocked;
+        mHost.mNoInstallFolder = c.mNoInstallFolder;
         Surface surface( 640, 480 );
         DrawLoadingScreen( mHost, surface.Dc(), 640, 480, 0 );
         // The percentage: white on the image.
@@ -217,6 +236,170 @@ TEST_F( LoadingScreenTest, TextsAreDrawnWhereTheyBelong )
         RECT both = { status.left, image.top, status.right, status.bottom };
         EXPECT_EQ( surface.Count( kWhite, both, false ), 0 );
     }
+}
+
+// The percentage is drawn in 10 pixels and the status in 13, each centred
+// in its rectangle: the host's drawing matches the same text drawn there in
+// that size of the host's font family, and not the other size.
+TEST_F( LoadingScreenTest, PercentageIsDrawnIn10PixelsAndTheStatusIn13 )
+{
+    struct Made
+    {
+        const char* mName;
+        Gdiplus::Font* mFont;
+        Gdiplus::REAL mPixels;
+    };
+    const Made made[] = { { "percentage", mHost.mSmallFont, 10 }, { "status", mHost.mLargeFont, 13 } };
+    for( const Made& font : made )
+    {
+        SCOPED_TRACE( font.mName );
+        EXPECT_EQ( font.mFont->GetSize(), font.mPixels );
+        EXPECT_EQ( font.mFont->GetUnit(), Gdiplus::UnitPixel );
+        EXPECT_EQ( font.mFont->GetStyle(), Gdiplus::FontStyleRegular );
+    }
+
+    UsePlainImage();
+    // One text for both, so that only the size tells them apart.
+    mHost.mLoaderProgress = 1.0f;
+    mHost.mMessage = L"100%";
+    Surface drawn( 640, 480 );
+    DrawLoadingScreen( mHost, drawn.Dc(), 640, 480, 0 );
+
+    Gdiplus::FontFamily family;
+    ASSERT_EQ( mHost.mSmallFont->GetFamily( &family ), Gdiplus::Ok );
+    struct Place
+    {
+        const char* mName;
+        RECT mArea;
+        Gdiplus::REAL mPixels;
+        Gdiplus::REAL mOtherPixels;
+    };
+    const Place places[] = {
+        { "percentage, on the image", { 319, 239, 375, 295 }, 10, 13 },
+        { "status, below it", { 147, 295, 547, 355 }, 13, 10 },
+    };
+    for( const Place& text : places )
+    {
+        SCOPED_TRACE( text.mName );
+        std::vector<RECT> references;
+        for( Gdiplus::REAL pixels : { text.mPixels, text.mOtherPixels } )
+        {
+            Surface reference( 640, 480 );
+            Gdiplus::Graphics graphics( reference.Dc() );
+            Gdiplus::SolidBrush background( ( Gdiplus::Color( 0xFF000000 | kBackground ) ) );
+            graphics.FillRectangle( &background, 0, 0, 640, 480 );
+            Gdiplus::SolidBrush image( ( Gdiplus::Color( 0xFF000000 | kImageColour ) ) );
+            graphics.FillRectangle( &image, 319, 239, 56, 56 );
+            Gdiplus::Font font( &family, pixels, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel );
+            Gdiplus::StringFormat format( 0, LANG_NEUTRAL );
+            format.SetAlignment( Gdiplus::StringAlignmentCenter );
+            format.SetLineAlignment( Gdiplus::StringAlignmentCenter );
+            Gdiplus::SolidBrush white( ( Gdiplus::Color( 0xFF000000 | kWhite ) ) );
+            const Gdiplus::RectF layout( static_cast<Gdiplus::REAL>( text.mArea.left ),
+                                         static_cast<Gdiplus::REAL>( text.mArea.top ),
+                                         static_cast<Gdiplus::REAL>( text.mArea.right - text.mArea.left ),
+                                         static_cast<Gdiplus::REAL>( text.mArea.bottom - text.mArea.top ) );
+            graphics.DrawString( L"100%", -1, &font, layout, &format, &white );
+            graphics.Flush();
+            references.push_back( reference.Bounds( kWhite ) );
+        }
+        ASSERT_FALSE( Same( references[0], references[1] ) ) << "the two sizes can be told apart";
+        const RECT bounds = drawn.Bounds( kWhite, text.mArea );
+        EXPECT_TRUE( Same( bounds, references[0] ) )
+            << Text( bounds ) << " drawn, " << Text( references[0] ) << " in " << text.mPixels << " px";
+    }
+}
+
+// The status text is centred on the image's middle column in a 400 pixel
+// wide rectangle, wherever the image lies.
+TEST_F( LoadingScreenTest, StatusTextIsCentredUnderTheImageIn400Pixels )
+{
+    UsePlainImage();
+    mHost.mLoaderProgress = 1.0f;
+    struct Case
+    {
+        int mWidth;
+        int mHeight;
+    };
+    const Case sizes[] = { { 640, 480 }, { 900, 300 }, { 420, 200 } };
+    // Short words, so that a long text wraps into lines that nearly fill the
+    // rectangle.
+    const wchar_t* longText = L"ab cd ef gh ij kl mn op qr st uv wx yz ab cd ef gh ij kl mn op qr st uv wx yz ab cd ef "
+                              L"gh ij kl mn op qr st uv wx yz ab cd ef gh ij kl mn op qr st uv wx yz";
+    for( const Case& size : sizes )
+    {
+        SCOPED_TRACE( std::to_string( size.mWidth ) + " x " + std::to_string( size.mHeight ) );
+        const int middle = ( size.mWidth - 2 ) / 2 + 28;
+        const int top = ( size.mHeight - 2 ) / 2 + 56;
+        const RECT below = { 0, top, size.mWidth, size.mHeight };
+
+        mHost.mMessage = L"Loader refused";
+        Surface shortStatus( size.mWidth, size.mHeight );
+        DrawLoadingScreen( mHost, shortStatus.Dc(), size.mWidth, size.mHeight, 0 );
+        const RECT word = shortStatus.Bounds( kWhite, below );
+        ASSERT_LT( word.left, word.right ) << "the status is drawn";
+        // A glyph's edge may fall on either side of a half pixel.
+        EXPECT_LE( std::abs( ( word.left + word.right ) - 2 * middle ), 3 ) << Text( word );
+
+        mHost.mMessage = longText;
+        Surface longStatus( size.mWidth, size.mHeight );
+        DrawLoadingScreen( mHost, longStatus.Dc(), size.mWidth, size.mHeight, 0 );
+        const RECT lines = longStatus.Bounds( kWhite, below );
+        EXPECT_GE( lines.left, middle - 200 ) << Text( lines );
+        EXPECT_LE( lines.right, middle + 200 ) << Text( lines );
+        EXPECT_GT( lines.right - lines.left, 340 ) << "wrapped at the rectangle's width: " << Text( lines );
+    }
+}
+
+// The frame the animation's clock selects is the one on the screen: each
+// drawing matches that frame of the animation drawn by itself in the same
+// place (the percentage left out, so that only the frame shows).
+TEST_F( LoadingScreenTest, TheSelectedFrameIsTheOneDrawn )
+{
+    std::unique_ptr<Gdiplus::Image> animation( mHost.LoadResourceImage( L"IDR_LOADING" ) );
+    ASSERT_NE( animation, _null );
+    const RECT image = { 319, 239, 375, 295 };
+    auto frame = [&]( u32 index )
+    {
+        Surface reference( 640, 480 );
+        Gdiplus::Graphics graphics( reference.Dc() );
+        Gdiplus::SolidBrush background( ( Gdiplus::Color( 0xFF000000 | kBackground ) ) );
+        graphics.FillRectangle( &background, 0, 0, 640, 480 );
+        animation->SelectActiveFrame( &Gdiplus::FrameDimensionTime, index );
+        graphics.DrawImage( animation.get(), 319, 239, 56, 56 );
+        graphics.Flush();
+        return reference.Pixels( image );
+    };
+    std::vector<std::vector<u32>> frames;
+    for( u32 index = 0; index < 24; ++index )
+        frames.push_back( frame( index ) );
+    for( u32 index = 1; index < 12; ++index )
+        ASSERT_NE( frames[index], frames[0] ) << "frame " << index << " can be told from frame 0";
+
+    Gdiplus::Font* percentageFont = mHost.mSmallFont;
+    mHost.mSmallFont = _null;
+    struct Case
+    {
+        u32 mFrame;
+        u32 mFrameTime;
+        u32 mElapsed;
+        u32 mDrawn;
+    };
+    const Case cases[] = {
+        { 0, 0, 0, 0 },   { 5, 0, 0, 5 },   { 5, 0, 84, 6 },   { 5, 50, 33, 5 },
+        { 5, 50, 34, 6 }, { 17, 0, 0, 17 }, { 23, 0, 100, 0 }, { 11, 0, 84, 12 },
+    };
+    for( const Case& c : cases )
+    {
+        SCOPED_TRACE( std::to_string( c.mFrame ) + " +" + std::to_string( c.mElapsed ) + " ms" );
+        mHost.mFrameIndex = c.mFrame;
+        mHost.mFrameTime = c.mFrameTime;
+        Surface drawn( 640, 480 );
+        DrawLoadingScreen( mHost, drawn.Dc(), 640, 480, c.mElapsed );
+        ASSERT_EQ( mHost.mFrameIndex, c.mDrawn );
+        EXPECT_TRUE( drawn.Pixels( image ) == frames[c.mDrawn] ) << "frame " << c.mDrawn << " is drawn";
+    }
+    mHost.mSmallFont = percentageFont;
 }
 
 TEST_F( LoadingScreenTest, WithoutAnImageOnlyTheBackgroundIsPainted )

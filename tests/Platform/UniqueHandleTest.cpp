@@ -1,0 +1,59 @@
+#include "Platform/UniqueHandle.h"
+
+#include <gtest/gtest.h>
+
+#include <type_traits>
+
+namespace
+{
+bool IsOpenHandle( HANDLE handle )
+{
+    DWORD flags = 0;
+    return GetHandleInformation( handle, &flags ) != FALSE;
+}
+
+// A kind whose close function sets the thread's last error, as many of the
+// platform's do on some paths.
+int sClosed = 0;
+void CloseAndSetError( int )
+{
+    ++sClosed;
+    SetLastError( ERROR_INVALID_HANDLE );
+}
+typedef UniqueHandle<NullInvalidTraits<int, &CloseAndSetError>> UniqueErrorSetting;
+
+static_assert( !std::is_same<UniqueKernelHandle, UniqueFileHandle>::value,
+               "handles invalid at null and at INVALID_HANDLE_VALUE are different owners" );
+} // namespace
+
+TEST( UniqueHandle, ClosingKeepsTheCallersLastError )
+{
+    sClosed = 0;
+    {
+        UniqueErrorSetting owner( 1 );
+        SetLastError( ERROR_FILE_NOT_FOUND );
+    }
+    EXPECT_EQ( static_cast<DWORD>( ERROR_FILE_NOT_FOUND ), GetLastError() );
+
+    UniqueErrorSetting replaced( 2 );
+    SetLastError( ERROR_ACCESS_DENIED );
+    replaced.Reset( 3 );
+    EXPECT_EQ( static_cast<DWORD>( ERROR_ACCESS_DENIED ), GetLastError() );
+    EXPECT_EQ( 2, sClosed );
+}
+
+TEST( UniqueHandle, ClosesOnScopeEndAndReleaseGivesTheHandleUpOpen )
+{
+    HANDLE event = CreateEventW( _null, TRUE, FALSE, _null );
+    ASSERT_NE( _null, event );
+    {
+        UniqueKernelHandle owner( event );
+    }
+    EXPECT_FALSE( IsOpenHandle( event ) );
+
+    UniqueKernelHandle owner( CreateEventW( _null, TRUE, FALSE, _null ) );
+    HANDLE handle = owner.Release();
+    EXPECT_FALSE( owner.IsValid() );
+    EXPECT_TRUE( IsOpenHandle( handle ) );
+    UniqueKernelHandle again( handle );
+}
