@@ -6,6 +6,7 @@
 #include "Platform/System.h"
 #include "ZentuviaOCXIds.h"
 #include "ScriptBridge.h"
+#include "SenderMemory.h"
 #include "ZentuviaOCXPropPage.h"
 #include "framework/COleControlModule.h"
 #include "framework/ComPtr.h"
@@ -22,6 +23,19 @@ namespace
 bool IsLauncherInstalled()
 {
     return FileExists( GetLauncherPath( GetLocalAppDataDirectory() ) );
+}
+
+// The control's windows get the call-script and page-URL messages only as
+// sent ones: a posted copy, which any process can put in the queue, becomes
+// WM_NULL before it is dispatched.
+LRESULT CALLBACK DropPostedPrivateCalls( int code, WPARAM wParam, LPARAM lParam )
+{
+    MSG* message = reinterpret_cast<MSG*>( lParam );
+    if( code == HC_ACTION && message != _null && IsPrivateCall( message->message ) && message->hwnd != _null &&
+        GetWindowLongPtrW( message->hwnd, GWLP_WNDPROC ) ==
+            reinterpret_cast<LONG_PTR>( &ZentuviaOCXCtrl::SubclassWindowProc ) )
+        message->message = WM_NULL;
+    return CallNextHookEx( _null, code, wParam, lParam );
 }
 
 String ToString( const std::wstring& text )
@@ -136,6 +150,9 @@ int ZentuviaOCXCtrl::OnCreate( LPCREATESTRUCT createStruct )
     // "pluginok" by sending the call-script message to this window.
     mSubclassedWindow = window;
     SubclassWindow( window, &SubclassWindowProc, reinterpret_cast<LONG_PTR>( this ), mOldWndProc, mOldUserData );
+    if( !mPostedCallFilter )
+        mPostedCallFilter.Reset(
+            SetWindowsHookExW( WH_GETMESSAGE, &DropPostedPrivateCalls, _null, GetCurrentThreadId() ) );
     if( mHost.AttachWindow( window ) != 0 )
         mHost.StartLoader( 1 );
     // Closed meanwhile (its window is gone with it): the control neither
@@ -210,12 +227,18 @@ LRESULT CALLBACK ZentuviaOCXCtrl::SubclassWindowProc( HWND window, UINT message,
 
 void ZentuviaOCXCtrl::GetPageURL( wchar_t* buffer, u32 size )
 {
-    CopyPageURL( GetClientSite(), buffer, size );
+    if( GetSender() == Sender::kThisThread )
+        CopyPageURL( GetClientSite(), buffer, size );
+    else
+        CopyPageURLForSender( GetClientSite(), buffer, size );
 }
 
 void ZentuviaOCXCtrl::CallPageScript( const wchar_t* name, ScriptCallArgs* args )
 {
-    ::CallPageScript( GetClientSite(), name, args );
+    if( GetSender() == Sender::kThisThread )
+        ::CallPageScript( GetClientSite(), name, args );
+    else
+        CallPageScriptForSender( GetClientSite(), name, args );
 }
 
 void ZentuviaOCXCtrl::DoPropExchange( CPropExchange* pPX )

@@ -518,6 +518,69 @@ TEST_F( ControlPageTest, WindowProcedureWithoutItsControlAnswersByDefault )
     EXPECT_EQ( calls, 2u );
 }
 
+// A buffer in the image that holds the plug-in's code (this test program's),
+// whose address another process can learn: the plug-in's image lies at the
+// same place in every process of the machine.
+wchar_t sPluginImageBuffer[64] = L"pluginok";
+
+// Any program on the desktop can send or post the control window's private
+// messages, with pointers that mean nothing in this process: here another
+// process names the buffer above, memory that is not there, and the buffer's
+// bytes as an argument block. Nothing is written into the image, no fault
+// ends a message without the control's reference given back, no call reaches
+// the page, and the control goes on serving its own thread.
+TEST_F( ControlPageTest, PrivateMessagesFromAnotherProcessDoNoHarm )
+{
+    PageHost& host = Open( {} );
+    HWND window = host.GetControlWindow();
+    ASSERT_NE( window, _null );
+    wchar_t command[512];
+    swprintf( command, 512, L"\"%ls\" %llx %llx", fixtures::BuildPath( "private_sender.exe" ).c_str(),
+              static_cast<unsigned long long>( reinterpret_cast<UINT_PTR>( window ) ),
+              static_cast<unsigned long long>( reinterpret_cast<UINT_PTR>( sPluginImageBuffer ) ) );
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof( startup );
+    PROCESS_INFORMATION started = {};
+    ASSERT_TRUE( CreateProcessW( _null, command, _null, _null, FALSE, 0, _null, _null, &startup, &started ) );
+    UniqueKernelHandle process( started.hProcess );
+    UniqueKernelHandle thread( started.hThread );
+    // The sender waits for each answer: the messages are handled while this
+    // thread runs its messages.
+    ASSERT_TRUE( RunUntil( [&] { return WaitForSingleObject( process.Get(), 0 ) == WAIT_OBJECT_0; } ) );
+    MSG message;
+    while( PeekMessageW( &message, _null, 0, 0, PM_REMOVE ) )
+    {
+        TranslateMessage( &message );
+        DispatchMessageW( &message );
+    }
+    DWORD exitCode = 1;
+    GetExitCodeProcess( process.Get(), &exitCode );
+    EXPECT_EQ( exitCode, 0u ) << "every sent message was answered";
+
+    EXPECT_STREQ( sPluginImageBuffer, L"pluginok" ) << "nothing is written into the plug-in's image";
+    size_t calls = 0;
+    for( const std::wstring& line : host.GetScript()->GetLogLines() )
+        calls += line == L"pluginok";
+    EXPECT_EQ( calls, 1u ) << "no call of another process reached the page";
+    wchar_t buffer[64] = L"";
+    SendMessageW( window, WM_PLUGIN_GETPAGEURL, reinterpret_cast<WPARAM>( buffer ), 64 );
+    EXPECT_STREQ( buffer, kPageURL ) << "this thread's own messages are served";
+    // TearDown checks that the control gave every reference back and went away.
+}
+
+// A message of this thread is the host's or the game's own, whose pointers
+// are taken as they come; one that faults inside the handler ends there, the
+// control keeps serving and gives every reference back in the end.
+TEST_F( ControlPageTest, AFaultInsideAPrivateMessageLeavesTheControlWhole )
+{
+    PageHost& host = Open( {} );
+    HWND window = host.GetControlWindow();
+    EXPECT_EQ( 0, SendMessageW( window, WM_PLUGIN_GETPAGEURL, 0x10, 64 ) );
+    wchar_t buffer[64] = L"";
+    SendMessageW( window, WM_PLUGIN_GETPAGEURL, reinterpret_cast<WPARAM>( buffer ), 64 );
+    EXPECT_STREQ( buffer, kPageURL );
+}
+
 TEST_F( ControlPageTest, PageURLComesFromTheSite )
 {
     PageHost& host = Open( {} );
