@@ -9,11 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "../Common/WaitUntil.h"
 #include "ControlEndSink.h"
+#include "ControlMessages.h"
 #include "HostWindowFixture.h"
 #include "InstallFixture.h"
 #include "PageBrowser.h"
@@ -33,6 +35,22 @@ LRESULT CALLBACK PageWindowProc( HWND window, UINT message, WPARAM wParam, LPARA
         return 0;
     return DefWindowProcW( window, message, wParam, lParam );
 }
+
+// A site whose service lookup can be made to throw, as code of a container
+// may: the exception reaches the control inside its window procedure.
+class ThrowingSite : public PageSite
+{
+public:
+    using PageSite::PageSite;
+    STDMETHODIMP QueryService( REFGUID service, REFIID iid, void** object ) override
+    {
+        if( mThrow )
+            throw std::runtime_error( "thrown by the container" );
+        return PageSite::QueryService( service, iid, object );
+    }
+
+    bool mThrow = false;
+};
 
 BOOL CALLBACK CountWindow( HWND, LPARAM count )
 {
@@ -59,7 +77,7 @@ protected:
                                  400, 300, _null, _null, GetModuleHandleW( _null ), _null );
         ASSERT_NE( mPage, _null );
         mFrame.Attach( new PageFrame( mPage ) );
-        mSite.Attach( new PageSite( mPage, mPosition, L"http://127.0.0.1/close.html", mFrame.Get() ) );
+        mSite.Attach( new ThrowingSite( mPage, mPosition, L"http://127.0.0.1/close.html", mFrame.Get() ) );
         mScript.Attach( new PageScript( mPage, L"close" ) );
         std::wstring error;
         ASSERT_TRUE( mScript->Start( { L"function pluginok() { pagehost.log( 'pluginok' );"
@@ -138,7 +156,7 @@ protected:
     HWND mPage = _null;
     RECT mPosition = { 0, 0, 320, 200 };
     ComPtr<PageFrame> mFrame;
-    ComPtr<PageSite> mSite;
+    ComPtr<ThrowingSite> mSite;
     ComPtr<PageScript> mScript;
     ComPtr<PageDocument> mDocument;
     ComPtr<PageBrowser> mBrowser;
@@ -202,5 +220,44 @@ TEST_F( ControlCloseTest, AContainerClosingTheControlInsidePluginokEndsItsLifeTh
         EXPECT_TRUE( WaitUntil( [threadsBefore] { return CountThreads() <= threadsBefore; } ) )
             << CountThreads() << " threads, " << threadsBefore << " before";
     }
+}
+
+// A C++ exception from inside a message's handling must not unwind through
+// the system's frames: the window procedure ends it, answers 0 and gives its
+// reference on the control back.
+TEST_F( ControlCloseTest, AnExceptionInsideAMessageStaysInsideTheWindowProcedure )
+{
+    IOleObject* control = CreateControl();
+    ASSERT_NE( control, _null );
+    ASSERT_EQ( S_OK, control->DoVerb( OLEIVERB_INPLACEACTIVATE, _null, mSite.Get(), 0, mPage, &mPosition ) );
+    ComPtr<IOleInPlaceObject> inPlace;
+    ASSERT_EQ( S_OK, control->QueryInterface( IID_IOleInPlaceObject, inPlace.ReceiveVoid() ) );
+    HWND window = _null;
+    ASSERT_EQ( S_OK, inPlace->GetWindow( &window ) );
+    inPlace.Reset();
+    const size_t before = PluginokCalls();
+
+    mSite->mThrow = true;
+    bool escaped = false;
+    LRESULT answer = -1;
+    try
+    {
+        answer = SendMessageW( window, WM_PLUGIN_CALLSCRIPT, reinterpret_cast<WPARAM>( L"pluginok" ), 0 );
+    }
+    catch( ... )
+    {
+        escaped = true;
+    }
+    mSite->mThrow = false;
+    EXPECT_FALSE( escaped );
+    EXPECT_EQ( answer, 0 );
+    EXPECT_EQ( PluginokCalls(), before );
+
+    SendMessageW( window, WM_PLUGIN_CALLSCRIPT, reinterpret_cast<WPARAM>( L"pluginok" ), 0 );
+    EXPECT_EQ( PluginokCalls(), before + 1 ) << "the control goes on";
+    EXPECT_EQ( S_OK, control->Close( OLECLOSE_NOSAVE ) );
+    EXPECT_EQ( S_OK, control->SetClientSite( _null ) );
+    EXPECT_EQ( 0u, control->Release() ) << "the window procedure gave its reference back";
+    EXPECT_TRUE( ControlIsGone() );
 }
 } // namespace

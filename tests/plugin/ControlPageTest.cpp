@@ -16,6 +16,7 @@
 #include "PageParameters.h"
 #include "Platform/System.h"
 #include "FixtureFiles.h"
+#include "GdiObjectCount.h"
 #include "HostWindowFixture.h"
 #include "LoaderStartFixture.h"
 #include "InstallFixture.h"
@@ -276,6 +277,9 @@ TEST_F( ControlPageTest, PageRemovingTheControlInsideAnyCallOfTheGameGoesCleanly
     {
         const std::string name( call, call + wcslen( call ) );
         SCOPED_TRACE( name );
+        const int threadsBefore = plugintest::CountThreads();
+        plugintest::GdiObjectCount drawing;
+        ASSERT_TRUE( drawing.IsInstalled() );
         DeleteFileW( log.c_str() );
         PageHost& host = Open( { { L"liburl", L"local://" + loader },
                                  { L"libmd5", MD5::ToString( digest ).Str() },
@@ -316,6 +320,9 @@ TEST_F( ControlPageTest, PageRemovingTheControlInsideAnyCallOfTheGameGoesCleanly
             name == "delete" ? std::vector<std::string>{ "back delete" }
                              : std::vector<std::string>{ "back " + name, "delete", "back delete" };
         EXPECT_EQ( afterClose, expected ) << "the game got no call after the close but its delete";
+        EXPECT_TRUE( drawing.AllGivenBack() );
+        EXPECT_TRUE( WaitUntil( [threadsBefore] { return plugintest::CountThreads() <= threadsBefore; } ) )
+            << plugintest::CountThreads() << " threads, " << threadsBefore << " before";
     }
     SetEnvironmentVariableW( L"ZENTU_SAMPLE_LOADER_LOG", _null );
 }
