@@ -2,6 +2,8 @@
 // addresses, and the check of a finished download.
 #include "LoaderHost.h"
 
+#include "LoaderSettings.h"
+
 #include "Common/Compression.h"
 #include "Common/MD5.h"
 #include "Common/StringFormatter.h"
@@ -17,6 +19,39 @@ namespace
 // An attempt that shows no progress at all for longer than this gives way to
 // the next address.
 constexpr u32 kStallMilliseconds = 5000;
+
+// A host name, or a CDN address in its place, holds ASCII letters, digits and
+// "-._" (names and IPv4 addresses) and ":[]" (a port, an IPv6 address in
+// brackets). Anything else, a control character or a blank above all, could
+// end the request line or the Host line and begin a line or a request of its
+// own, or make the URL name another place.
+bool IsHostText( StringPtr text )
+{
+    for( u32 i = 0; i < text.Length(); ++i )
+    {
+        const wchar_t unit = text[i];
+        const bool letterOrDigit =
+            ( unit >= L'a' && unit <= L'z' ) || ( unit >= L'A' && unit <= L'Z' ) || ( unit >= L'0' && unit <= L'9' );
+        if( !letterOrDigit && StringPtr( L"-._:[]" ).SearchL2R( unit, true ) == StringPtr::kNotFound )
+            return false;
+    }
+    return true;
+}
+
+// The name of a copy beside path: the thread id put before the file name's
+// own extension ("%ls-%.8x.%ls"; a name without one gets an empty one). A
+// '.' in a folder's name is no extension.
+String ThreadIdCopyPath( StringPtr path )
+{
+    const u32 backslash = path.SearchR2L( L'\\', true );
+    const u32 slash = path.SearchR2L( L'/', true );
+    const u32 dot = path.SearchR2L( L'.', true );
+    const bool hasExtension = dot != StringPtr::kNotFound && ( backslash == StringPtr::kNotFound || dot > backslash ) &&
+                              ( slash == StringPtr::kNotFound || dot > slash );
+    const String stem = hasExtension ? String( path, dot ) : String( path );
+    const String extension = hasExtension ? String( path.Str() + dot + 1 ) : String();
+    return StringFormatter::FormatString( L"%ls-%.8x.%ls", stem.Str(), GetThreadID(), extension.Str() );
+}
 } // namespace
 
 String LoaderHost::GetHostName( StringPtr url )
@@ -39,10 +74,20 @@ void LoaderHost::DownloadLoader()
     if( mLoaderUrl.Length() == 0 )
         return;
 
+    // Every attempt names the host in its Host line, whichever address it
+    // goes to: a host that could break that line is asked for nowhere. The
+    // page then shows the loader refusal, as for a file that cannot run.
+    const String host = GetHostName( mLoaderUrl );
+    if( !IsHostText( host ) )
+    {
+        mMessage = WithSupportAddress( kLoaderRefusal );
+        mLoaderProgress = 1.0f;
+        return;
+    }
+
     if( mSession == _null )
     {
         mSession = WebService::CreateSession( false );
-        String host = GetHostName( mLoaderUrl );
         if( host.Length() != 0 )
             WebService::AddHeader( StringFormatter::FormatString( L"Host: %ls", host.Str() ), mSession );
     }
@@ -60,9 +105,12 @@ void LoaderHost::DownloadLoader()
 
     String url( mLoaderUrl );
     const u32 count = mCdnAddresses.GetLength();
+    // A CDN address that could break the request is passed over; the
+    // configured host, index 0, can always be asked.
+    while( mMirrorIndex >= 1 && mMirrorIndex <= count && !IsHostText( mCdnAddresses[mMirrorIndex - 1] ) )
+        mMirrorIndex = ( mMirrorIndex + 1 ) % ( count + 1 );
     if( mMirrorIndex >= 1 && mMirrorIndex <= count )
     {
-        String host = GetHostName( mLoaderUrl );
         const String& address = mCdnAddresses[mMirrorIndex - 1];
         if( host.Length() != 0 && address.Length() != 0 )
             url.Replace( host, address, true );
@@ -94,30 +142,43 @@ bool LoaderHost::CheckDownload()
     if( WebService::ReadProgress( &mLoaderProgress ) != 1.0f )
         return false;
 
-    if( mSavedDownload == SavedDownload::kSaved )
-        return true;
     if( mSavedDownload == SavedDownload::kRefused )
         return false;
 
-    // A body that is not a container stays as received; one that does not
-    // unpack fails the digest below. Nothing unchecked reaches the disk.
-    Compression::DecompressBuffer( mDownloadBuffer );
-    const MD5Digest digest = MD5::Compute( mDownloadBuffer.GetData(), mDownloadBuffer.GetSize() );
-    if( !StringPtr( MD5::ToString( digest ) ).EqualsIgnoreCase( mLoaderMD5 ) )
+    if( mSavedDownload == SavedDownload::kNone )
     {
-        mMirrorIndex = ( mMirrorIndex + 1 ) % ( count + 1 );
-        DownloadLoader();
-        return false;
+        // A body that is not a container stays as received; one that does
+        // not unpack fails the digest below. Nothing unchecked reaches the
+        // disk.
+        Compression::DecompressBuffer( mDownloadBuffer );
+        const MD5Digest digest = MD5::Compute( mDownloadBuffer.GetData(), mDownloadBuffer.GetSize() );
+        if( !StringPtr( MD5::ToString( digest ) ).EqualsIgnoreCase( mLoaderMD5 ) )
+        {
+            mMirrorIndex = ( mMirrorIndex + 1 ) % ( count + 1 );
+            DownloadLoader();
+            return false;
+        }
+        mSavedDownload = SavedDownload::kVerified;
     }
+
+    // A saved file that has gone since (removed by someone else while a start
+    // could not examine it) is saved again from the verified body.
+    if( mSavedDownload == SavedDownload::kSaved && FileExists( mLoaderPath ) )
+        return true;
 
     if( FileExists( mLoaderPath ) && !RemoveFile( mLoaderPath ) )
     {
-        mLoaderPath = StringFormatter::FormatString(
-            L"%ls-%.8x.%ls", StringFormatter::GetPathWithoutExtension( mLoaderPath ).Str(), GetThreadID(),
-            StringFormatter::GetExtension( mLoaderPath ).Str() );
+        mLoaderPath = ThreadIdCopyPath( mLoaderPath );
         mTempLoaderFile = 1;
     }
-    SaveFile( mLoaderPath, mDownloadBuffer );
+    if( !SaveFile( mLoaderPath, mDownloadBuffer ) )
+    {
+        // What a failed save left is no verified file; the next tick saves
+        // again.
+        RemoveFile( mLoaderPath );
+        mSavedDownload = SavedDownload::kVerified;
+        return false;
+    }
     mSavedDownload = SavedDownload::kSaved;
     return true;
 }

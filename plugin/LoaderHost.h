@@ -66,6 +66,10 @@ class LoaderHost
 public:
     // The loader file's name when the page names none.
     static constexpr const wchar_t* kDefaultLoaderFile = L"zentuvia-64.lod";
+    // The refusals of a loader, ended by the support address: one for its
+    // signature or publisher, one for anything else about it.
+    static constexpr const wchar_t* kSignatureRefusal = L"Invalid signature of loader, contact ";
+    static constexpr const wchar_t* kLoaderRefusal = L"Invalid loader, contact ";
     // Window timer 1 drives the host every 100 ms until the game runs.
     static constexpr u32 kTickTimer = 1;
     static constexpr u32 kTickMilliseconds = 100;
@@ -171,8 +175,11 @@ public:
 
     // Checks the file at mLoaderPath (trusted signature of an accepted
     // publisher, or an accepted digest when unsigned) and starts it: the
-    // launcher in launcher mode, else the loader library with its game.
-    // 1 = started (the block-list download then runs), 0 = refused.
+    // launcher in launcher mode, else the loader library with its game, which
+    // must be the very file checked. 1 = started (the block-list download
+    // then runs), 0 = refused. A downloaded file refused for its signature,
+    // publisher or digest is deleted and not offered again; any other
+    // refusal leaves it to be tried on a later tick.
     s32 StartLoader( u32 createArg );
     // Undoes a start: the game's delete call, the marker emptied, the library
     // released (after a launcher start only mLoaderModule cleared). Inside a
@@ -191,7 +198,9 @@ public:
     // The host name of a URL ("" when it has none).
     static String GetHostName( StringPtr url );
     // Starts (or restarts) one loader download attempt on the address that
-    // mMirrorIndex selects, stopping any previous worker first.
+    // mMirrorIndex selects, stopping any previous worker first. A CDN address
+    // that no host name could be is passed over; a loader URL whose host no
+    // host name could be asks nothing at all and shows the loader refusal.
     void DownloadLoader();
     // Polled on every timer tick while no loader is loaded: true when the
     // loader file has been verified and saved under mLoaderPath.
@@ -258,12 +267,14 @@ private:
     // of the process takes the library for its own meanwhile.
     UniqueModule mUnloadedModule;
 
-    // What has become of the finished loader download: it is unpacked, hashed
-    // and saved once; the check answers true from then on without doing it
-    // again, until a start refuses the saved file for good.
+    // What has become of the finished loader download: it is unpacked and
+    // hashed once (kVerified), then saved until a save succeeds (kSaved); the
+    // check answers true from then on, saving it again when the file is gone,
+    // until a start refuses the saved file for what it holds (kRefused).
     enum class SavedDownload : u8
     {
         kNone,
+        kVerified,
         kSaved,
         kRefused,
     };

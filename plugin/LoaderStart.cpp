@@ -25,13 +25,12 @@ String ( *sGetLocalAppDataDirectory )() = &GetLocalAppDataDirectory;
 // Called after the loader file has been checked and before it is loaded,
 // while the file is held unchanged; null in the product.
 void ( *sAfterCheck )( StringPtr path ) = _null;
+// The digest of an unsigned loader file (all zero when it cannot be read).
+MD5Digest ( *sComputeFileMD5 )( StringPtr path ) = &ComputeFileMD5;
 } // namespace LoaderHostSeam
 
 namespace
 {
-const wchar_t kSignatureRefusal[] = L"Invalid signature of loader, contact ";
-const wchar_t kDigestRefusal[] = L"Invalid loader, contact ";
-
 // The value of mLoaderModule after a launcher start.
 HMODULE LauncherStarted()
 {
@@ -44,20 +43,35 @@ Function LookUp( HMODULE module, const char* name )
     return reinterpret_cast<Function>( reinterpret_cast<void*>( GetModuleFunction( module, name ) ) );
 }
 
+// What the check of a loader file found: mRefusal is null when the file may
+// run; mFinal says that its contents were judged, so that the same file will
+// never run, rather than that it could not be examined this time.
+struct Verdict
+{
+    const wchar_t* mRefusal;
+    bool mFinal;
+};
+
 // A signed file is judged by its signature and publisher alone, an unsigned
-// one by its digest alone. Returns the refusal text, or null when accepted.
-const wchar_t* RefusalOf( StringPtr path )
+// one by its digest alone.
+Verdict Judge( StringPtr path )
 {
     switch( VerifyFileSignature( path, false ) )
     {
         case SignatureStatus::Trusted:
-            return IsAcceptedPublisher( GetFileSignerName( path ) ) ? _null : kSignatureRefusal;
+            return { IsAcceptedPublisher( GetFileSignerName( path ) ) ? _null : LoaderHost::kSignatureRefusal, true };
         case SignatureStatus::NotSigned:
-            return IsAcceptedDigest( ComputeFileMD5( path ) ) ? _null : kDigestRefusal;
+        {
+            const MD5Digest digest = LoaderHostSeam::sComputeFileMD5( path );
+            if( IsAcceptedDigest( digest ) )
+                return { _null, true };
+            // The all-zero digest is that of a file whose reading failed.
+            return { LoaderHost::kLoaderRefusal, !( digest == MD5Digest() ) };
+        }
         case SignatureStatus::NotTrusted:
             break;
     }
-    return kSignatureRefusal;
+    return { LoaderHost::kSignatureRefusal, true };
 }
 
 // The value of the first pair named exactly "exeparam", or "".
@@ -95,12 +109,21 @@ s32 LoaderHost::StartLoader( u32 createArg )
     // until the library is loaded: no one can put another file in its place
     // in between. A file that cannot be held so cannot be examined.
     UniqueFileHandle held = HoldFileUnchanged( mLoaderPath );
-    const wchar_t* refusal = held.IsValid() ? RefusalOf( mLoaderPath ) : kSignatureRefusal;
-    if( refusal != _null )
+    const Verdict verdict = held.IsValid() ? Judge( mLoaderPath ) : Verdict{ kSignatureRefusal, false };
+    if( verdict.mRefusal != _null )
     {
-        mMessage = WithSupportAddress( refusal );
-        // Final for this file: a downloaded one is not offered again.
-        mSavedDownload = SavedDownload::kRefused;
+        mMessage = WithSupportAddress( verdict.mRefusal );
+        // A file that could not be examined is offered again on the next
+        // tick. One refused for what it holds never runs: a download of it
+        // is not offered again and does not stay on disk, where a later page
+        // could name it.
+        if( verdict.mFinal )
+        {
+            held.Reset();
+            if( mSavedDownload == SavedDownload::kSaved )
+                RemoveFile( mLoaderPath );
+            mSavedDownload = SavedDownload::kRefused;
+        }
         return 0;
     }
 
@@ -111,7 +134,10 @@ s32 LoaderHost::StartLoader( u32 createArg )
         String launcher = GetLauncherPath( LoaderHostSeam::sGetLocalAppDataDirectory() );
         String commandLine =
             BuildLauncherCommandLine( launcher, mLoaderPath, mWindow, FindExeParam( mParamNames, mParamValues ) );
-        LaunchProcess( commandLine, L"", _null, _null, false );
+        // A launcher that did not start (a command line too long for the
+        // platform, a missing program) is a failed start like any other.
+        if( !LaunchProcess( commandLine, L"", _null, _null, false ) )
+            return 0;
         mLoaderModule = LauncherStarted();
         DownloadBlockList();
         return 1;
@@ -120,9 +146,12 @@ s32 LoaderHost::StartLoader( u32 createArg )
     if( LoaderHostSeam::sAfterCheck != _null )
         LoaderHostSeam::sAfterCheck( mLoaderPath );
     UniqueModule module( OpenModule( mLoaderPath, false ) );
-    held.Reset();
-    if( !module.IsValid() )
+    // The platform opens the file again by its name: what it loaded must be
+    // the file held since the check, or it is given back before any of its
+    // exports is called.
+    if( !module.IsValid() || !IsHeldFile( held, GetModulePath( module.Get() ) ) )
         return 0;
+    held.Reset();
 
     // Another control of this process holds the same library: this load is
     // given back (one release, as the module's owner does when it goes out of

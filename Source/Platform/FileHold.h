@@ -9,3 +9,8 @@
 // open it. Invalid when the file is missing or someone already has it open
 // for writing or deleting. Any thread.
 UniqueFileHandle HoldFileUnchanged( StringPtr path );
+
+// True when path names the very file that held is open on: the same volume
+// serial number and file index. False when either cannot be asked, so a
+// name that cannot be opened is never taken for the held file. Any thread.
+bool IsHeldFile( const UniqueFileHandle& held, StringPtr path );

@@ -1,12 +1,12 @@
 #include "Platform/System.h"
 
 #include "Common/StringEncoding.h"
-#include "Common/StringFormatter.h"
 #include "Platform/CodePage.h"
-#include "Platform/FileSystem.h"
 #include "Platform/Thread.h"
 #include "Platform/UniqueHandle.h"
 #include "Platform/Windows.h"
+
+#include <cwchar>
 
 #include <shlobj.h>
 
@@ -19,6 +19,7 @@ namespace
 const u32 kEnvironmentUnits = 1024;
 const u32 kSpecialFolderUnits = 1024;
 const u32 kLaunchTextBytes = 1024;
+const u32 kModulePathUnits = 1024;
 
 // Reads the variable; false when it is undefined, empty or does not fit.
 bool ReadEnvironment( StringPtr name, wchar_t ( &buffer )[kEnvironmentUnits] )
@@ -140,17 +141,34 @@ s32 GetSystemLanguage()
 
 HMODULE OpenModule( StringPtr path, bool fromLibraryFolder )
 {
-    if( !fromLibraryFolder )
+    wchar_t full[kModulePathUnits];
+    const DWORD length = GetFullPathNameW( path.Str(), kModulePathUnits, full, _null );
+    // One unit stays free for the '.' below.
+    if( length == 0 || length + 1 >= kModulePathUnits )
     {
-        return LoadLibraryW( path.Str() );
+        return _null;
     }
-    String folder = StringFormatter::GetDirectory( path, true );
-    String previous = GetWorkingDirectory();
-    SetWorkingDirectory( folder );
-    String name = StringFormatter::GetFileName( path, true, false );
-    HMODULE module = LoadLibraryW( name.Str() );
-    SetWorkingDirectory( previous );
-    return module;
+    // A name without an extension gets ".dll" from the platform unless it
+    // ends with a '.', which the platform then drops again.
+    const wchar_t* name = wcsrchr( full, L'\\' );
+    if( wcschr( name != _null ? name : full, L'.' ) == _null )
+    {
+        full[length] = L'.';
+        full[length + 1] = 0;
+    }
+    return LoadLibraryExW( full, _null, fromLibraryFolder ? LOAD_WITH_ALTERED_SEARCH_PATH : 0 );
+}
+
+String GetModulePath( HMODULE module )
+{
+    wchar_t path[kModulePathUnits];
+    // The call cuts a path that does not fit and then answers the buffer's size.
+    const DWORD length = GetModuleFileNameW( module, path, kModulePathUnits );
+    if( length == 0 || length >= kModulePathUnits )
+    {
+        return String();
+    }
+    return String( path, length );
 }
 
 void CloseModule( HMODULE* module )

@@ -14,8 +14,7 @@
 //
 // Thread: no locks and no state of their own. The window functions belong on
 // the thread that owns the window. The environment and the current directory
-// are process-wide, so SetEnvironment and OpenModule with fromLibraryFolder
-// affect every thread.
+// are process-wide, so SetEnvironment affects every thread.
 
 // Two signed coordinates, x then y. Nothing reads one yet.
 struct Point
@@ -70,11 +69,17 @@ s32 GetSystemLanguage();
 // for Chinese by whether it is Chinese of the People's Republic of China.
 s32 GetLanguageCode( u32 languageId );
 
-// Loads the library; null on failure. With fromLibraryFolder the library's
-// folder is made (when missing) and made the current directory while the
-// library is loaded by its file name alone; the previous current directory is
-// restored afterwards whether the load succeeded or not.
+// Loads the library at path (made a full path against the current directory)
+// and nothing else: the platform neither searches for the name nor adds
+// ".dll" to a file name without an extension. With fromLibraryFolder the
+// library's own folder is the first place searched for its dependencies.
+// Null on failure, also for a full path longer than 1,022 characters. The
+// current directory is not changed.
 HMODULE OpenModule( StringPtr path, bool fromLibraryFolder );
+
+// The path of the file the platform loaded the module from; "" when it cannot
+// be read or needs more than 1,023 characters.
+String GetModulePath( HMODULE module );
 
 // Releases the library in the slot, if any, and sets the slot to null.
 void CloseModule( HMODULE* module );

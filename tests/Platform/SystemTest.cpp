@@ -124,6 +124,80 @@ class ModuleFolder : public filetest::Folder
 {
 };
 
+// Restores the current directory when it ends.
+class ScopedCurrentDirectory
+{
+public:
+    explicit ScopedCurrentDirectory( const std::wstring& directory ) : mSaved( CurrentDirectory() )
+    {
+        SetCurrentDirectoryW( directory.c_str() );
+    }
+    ~ScopedCurrentDirectory() { SetCurrentDirectoryW( mSaved.c_str() ); }
+
+private:
+    std::wstring mSaved;
+};
+
+// The library loaded is the file named: never one the platform finds by
+// searching for the name or by adding ".dll" to a name without extension.
+TEST_F( ModuleFolder, LoadsTheFileNamedAndNoOtherOfASimilarName )
+{
+    const std::wstring named = Path( L"loader" );
+    const std::wstring withDll = Path( L"loader.dll" );
+    ASSERT_TRUE( CopyFileW( fixtures::FixtureLibrary().c_str(), named.c_str(), FALSE ) );
+    ASSERT_TRUE( CopyFileW( fixtures::FixtureLibrary().c_str(), withDll.c_str(), FALSE ) );
+    const std::wstring dotted = Path( L"lib.v2\\loader" );
+    ASSERT_TRUE( CreateDirectoryW( Path( L"lib.v2" ).c_str(), _null ) );
+    ASSERT_TRUE( CopyFileW( fixtures::FixtureLibrary().c_str(), dotted.c_str(), FALSE ) );
+    const ScopedCurrentDirectory current( mRoot );
+    struct Case
+    {
+        std::wstring mPath;
+        std::wstring mLoaded;
+    };
+    const Case cases[] = {
+        { named, named },        { L"loader", named }, { L".\\loader", named },
+        { named + L".", named }, { withDll, withDll }, { dotted, dotted },
+    };
+    for( const Case& c : cases )
+    {
+        SCOPED_TRACE( std::string( c.mPath.begin(), c.mPath.end() ) );
+        HMODULE module = OpenModule( c.mPath.c_str(), false );
+        ASSERT_NE( module, _null );
+        EXPECT_EQ( std::wstring( GetModulePath( module ).Str() ), c.mLoaded );
+        // The trailing '.' keeps the handle lookup, too, from adding ".dll".
+        const std::wstring other = c.mLoaded == withDll ? named + L"." : withDll;
+        EXPECT_EQ( GetModuleHandleW( other.c_str() ), _null );
+        CloseModule( &module );
+    }
+    EXPECT_EQ( OpenModule( Path( L"missing" ).c_str(), false ), _null );
+    EXPECT_EQ( OpenModule( ( mRoot + L"\\" + std::wstring( 1100, L'x' ) ).c_str(), false ), _null );
+    EXPECT_NE( GetModulePath( _null ).Length(), 0u ) << "the program's own file";
+}
+
+// With the flag the library's own folder serves its dependencies, wherever
+// the current directory is.
+TEST_F( ModuleFolder, FromLibraryFolderItsFolderServesItsDependencies )
+{
+    ASSERT_EQ( GetModuleHandleW( L"fixture_library.dll" ), _null );
+    ASSERT_TRUE( CreateDirectoryW( Path( L"libs" ).c_str(), _null ) );
+    const std::wstring dependent = Path( L"libs\\fixture_dependent.dll" );
+    ASSERT_TRUE( CopyFileW( fixtures::BuildPath( "fixture_dependent.dll" ).c_str(), dependent.c_str(), FALSE ) );
+    ASSERT_TRUE( CopyFileW( fixtures::FixtureLibrary().c_str(), Path( L"libs\\fixture_library.dll" ).c_str(), FALSE ) );
+    const ScopedCurrentDirectory current( mRoot );
+
+    EXPECT_EQ( OpenModule( dependent.c_str(), false ), _null ) << "the dependency is nowhere the platform searches";
+    HMODULE module = OpenModule( dependent.c_str(), true );
+    ASSERT_NE( module, _null );
+    typedef int ( *AnswerFunc )();
+    AnswerFunc answer =
+        reinterpret_cast<AnswerFunc>( reinterpret_cast<void*>( GetModuleFunction( module, "DependentAnswer" ) ) );
+    ASSERT_NE( answer, _null );
+    EXPECT_EQ( answer(), 4712 );
+    EXPECT_EQ( CurrentDirectory(), mRoot );
+    CloseModule( &module );
+}
+
 TEST_F( ModuleFolder, FromLibraryFolderResolvesTheNameThereAndRestoresTheDirectory )
 {
     // A name no search path knows: it is found only through the folder.

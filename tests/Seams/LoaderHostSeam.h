@@ -27,6 +27,8 @@ extern String ( *sGetLocalAppDataDirectory )();
 // Called between the check of the loader file and its load; null in the
 // product.
 extern void ( *sAfterCheck )( StringPtr path );
+// The digest of an unsigned loader file (ComputeFileMD5 in the product).
+extern MD5Digest ( *sComputeFileMD5 )( StringPtr path );
 } // namespace LoaderHostSeam
 
 // Puts a test's own profile folder and drives in the place of the machine's
@@ -104,4 +106,14 @@ class ScopedAfterCheck : public ScopedSeam<void ( * )( StringPtr )>
 {
 public:
     explicit ScopedAfterCheck( void ( *hook )( StringPtr ) ) : ScopedSeam( LoaderHostSeam::sAfterCheck, hook ) {}
+};
+
+// digest gives the start's digest of every unsigned loader file.
+class ScopedLoaderFileDigest : public ScopedSeam<MD5Digest ( * )( StringPtr )>
+{
+public:
+    explicit ScopedLoaderFileDigest( MD5Digest ( *digest )( StringPtr ) )
+        : ScopedSeam( LoaderHostSeam::sComputeFileMD5, digest )
+    {
+    }
 };

@@ -234,9 +234,14 @@ TEST_F( BlockListTest, BlockedGameIsDeletedUnloadedDeafAndTheTimerRunsAgain )
 // and shows the message.
 TEST_F( BlockListTest, BlockedLauncherGameIsForgotten )
 {
-    static std::wstring sNoLauncher;
-    sNoLauncher = Path( L"no launcher here" );
-    ScopedLocalAppDataDirectory appData( [] { return String( sNoLauncher.c_str() ); } );
+    // A launcher that starts (and ends at once, having no log to write).
+    static std::wstring sAppData;
+    sAppData = Path( L"app data" );
+    ASSERT_TRUE( CreateDirectoryW( sAppData.c_str(), _null ) );
+    ASSERT_TRUE( CreateDirectoryW( ( sAppData + L"\\Zentu" ).c_str(), _null ) );
+    ASSERT_TRUE( CopyFileW( fixtures::BuildPath( "sample_launcher.exe" ).c_str(),
+                            ( sAppData + L"\\Zentu\\varidozodizuzodo.exe" ).c_str(), FALSE ) );
+    ScopedLocalAppDataDirectory appData( [] { return String( sAppData.c_str() ); } );
     mHost.mUseLauncher = 1;
     StartWithBlockList( Record( mDigest, L"stopped" ) );
     mHost.CheckBlockList();

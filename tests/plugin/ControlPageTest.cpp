@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "Common/MemoryBuffer.h"
 #include "ControlMessages.h"
 #include "PageParameters.h"
 #include "Platform/System.h"
@@ -45,6 +46,8 @@ constexpr const wchar_t* kGameScript =
     L"  pagehost.log( 'event: ' + what + ' ' + score + ' ' + lives + ' on ' + url ); }";
 
 typedef std::vector<unsigned char> Bytes;
+
+typedef UniqueHandle<NullInvalidTraits<HWND, &DestroyWindow>> UniqueWindow;
 
 std::wstring GameLibrary()
 {
@@ -447,6 +450,51 @@ TEST_F( ControlPageTest, TwoPagesDownloadingAtOnceRunTwoModules )
     EXPECT_TRUE( second.Close( report ) ) << std::string( report.begin(), report.end() );
     EXPECT_EQ( GetFileAttributesW( copy.c_str() ), INVALID_FILE_ATTRIBUTES ) << "the copy is deleted";
     EXPECT_NE( GetFileAttributesW( original.c_str() ), INVALID_FILE_ATTRIBUTES );
+}
+
+// A control whose downloaded loader is held by another control of the
+// process (here a host of the test's own, which loads the saved file between
+// the control's check and its load) is refused, and tried again on the ticks
+// that follow: it starts once the other has let the library go.
+TEST_F( ControlPageTest, StartRefusedWhileAnotherControlHoldsTheLibraryIsTriedAgain )
+{
+    const std::string folder = TEST_BINARY_DIR;
+    const std::wstring sample =
+        L"Z:" + std::wstring( folder.begin(), folder.end() ) + L"/tests/fixtures/sample_loader.dll";
+    MemoryBuffer bytes;
+    ASSERT_TRUE( LoadFile( sample.c_str(), bytes ) );
+    ASSERT_TRUE( mServer.Put( "sample", Bytes( bytes.GetData(), bytes.GetData() + bytes.GetSize() ) ) );
+    const MD5Digest digest = MD5::Compute( bytes.GetData(), bytes.GetSize() );
+    mDigests.emplace( std::vector<MD5Digest>{ digest } );
+
+    static LoaderHost* sOther;
+    static bool sOtherStarted;
+    LoaderHost other;
+    UniqueWindow otherWindow( CreateWindowExW( 0, L"STATIC", L"other control", WS_POPUP, 0, 0, 64, 48, _null, _null,
+                                               GetModuleHandleW( _null ), _null ) );
+    other.mWindow = otherWindow.Get();
+    sOther = &other;
+    sOtherStarted = false;
+    ScopedAfterCheck otherLoadsIt(
+        []( StringPtr path )
+        {
+            if( sOtherStarted )
+                return;
+            sOtherStarted = true;
+            sOther->mLoaderPath = path;
+            EXPECT_EQ( sOther->StartLoader( 1 ), 1 );
+        } );
+
+    PageHost& page = Open( { { L"liburl", mServer.Url( "/blob/sample" ) },
+                             { L"libmd5", std::wstring( MD5::ToString( digest ).Str() ) },
+                             { L"game", L"SampleInTurn" } } );
+    LoaderHost& host = Control( page )->mHost;
+    ASSERT_TRUE( RunUntil( [&] { return sOtherStarted; } ) );
+    EXPECT_NE( other.mLoaderModule, _null );
+    EXPECT_EQ( host.mLoaderModule, _null ) << "refused while the other holds the library";
+
+    other.Shutdown();
+    ASSERT_TRUE( RunUntil( [&] { return host.mLoaderModule != _null; } ) ) << "tried again, and started";
 }
 
 // A second page of a game whose loader is cached and loaded by the first: the

@@ -226,6 +226,57 @@ TEST_F( LauncherStartTest, LauncherGetsTheGameFileWindowAndExeParamAsSeparateArg
     }
 }
 
+// The hand-over to the game stops at an empty name; the search for
+// "exeparam" does not.
+TEST_F( LauncherStartTest, ExeParamIsFoundBehindAnEmptyName )
+{
+    const std::wstring game = UseLoader( "sample_loader.dll", L"game.exe" );
+    ScopedAcceptedDigests digests( { DigestOf( game ) } );
+    mHost.AddParameter( L"param0", L"a=1" );
+    mHost.AddParameter( L"param1", L"=2" );
+    mHost.AddParameter( L"param2", L"exeparam=behind" );
+    ASSERT_EQ( mHost.StartLoader( 1 ), 1 );
+    const std::vector<std::wstring> arguments = LauncherArguments();
+    ASSERT_EQ( arguments.size(), 4u );
+    EXPECT_EQ( arguments[3], L"behind" );
+}
+
+// A launcher that does not start is a failed start: nothing counts as
+// started, no block list is fetched, and the loading screen shows the text
+// the host holds (the file was ready, no loader is loaded).
+TEST_F( LauncherStartTest, LauncherThatDoesNotStartIsAFailedStart )
+{
+    struct Case
+    {
+        const char* mName;
+        std::wstring mExeParam;
+        bool mRemoveLauncher;
+    };
+    const Case cases[] = {
+        { "a command line too long for the platform", std::wstring( 2000, L'x' ), false },
+        { "no launcher program", L"", true },
+    };
+    for( const Case& c : cases )
+    {
+        SCOPED_TRACE( c.mName );
+        const std::wstring game = UseLoader( "sample_loader.dll", L"game.exe" );
+        ScopedAcceptedDigests digests( { DigestOf( game ) } );
+        mHost.mParamNames.Clear( false );
+        mHost.mParamValues.Clear( false );
+        mHost.AddParameter( L"param0", ( L"exeparam=" + c.mExeParam ).c_str() );
+        if( c.mRemoveLauncher )
+        {
+            ASSERT_TRUE( DeleteFileW( mLauncher.c_str() ) );
+        }
+        mHost.mMessage = L"preset";
+
+        EXPECT_EQ( mHost.StartLoader( 1 ), 0 );
+        EXPECT_EQ( mHost.mLoaderModule, _null );
+        EXPECT_EQ( mHost.mDownloadThread, _null ) << "no block list for a failed start";
+        EXPECT_EQ( std::wstring( mHost.mMessage.Str() ), L"preset" );
+    }
+}
+
 TEST_F( LauncherStartTest, LauncherStartSetsNoMarkerAndUnloadOnlyForgetsIt )
 {
     const std::wstring game = UseLoader( "sample_loader.dll", L"game.exe" );

@@ -12,7 +12,10 @@
 #include "GdiObjectCount.h"
 #include "HostWindowFixture.h"
 #include "LoaderHost.h"
+#include "LoaderHostSeam.h"
 #include "Platform/System.h"
+#include "Platform/Thread.h"
+#include "Platform/WebService.h"
 
 namespace
 {
@@ -140,9 +143,19 @@ TEST_F( LoaderDownloadTest, EachAddressIsAskedWithTheQueryAndTheConfiguredHost )
                                   []( const std::string& line ) { return line.compare( 0, 5, "Host:" ) == 0; } ),
                    1 );
         EXPECT_EQ( requests[0].Header( "Host" ), "127.0.0.1" );
+        // One session carries every attempt: a line added to it after the
+        // first attempt (its worker stopped) goes with every later one.
+        if( &c == cases )
+        {
+            delete mHost.mDownloadThread;
+            mHost.mDownloadThread = _null;
+            WebService::AddHeader( L"X-Session: first", mHost.mSession );
+        }
+        else
+        {
+            EXPECT_EQ( requests[0].Header( "X-Session" ), "first" );
+        }
     }
-    // One session carries every attempt.
-    EXPECT_NE( mHost.mSession, _null );
 }
 
 TEST_F( LoaderDownloadTest, AnAttemptGivesWayAfterFiveSecondsWithoutProgressAndTheNextGetsItsOwn )
@@ -251,16 +264,117 @@ TEST_F( LoaderDownloadTest, AllAddressesTakenInTurnAndBackToTheHost )
     EXPECT_EQ( mHost.mMirrorIndex, 0u );
 }
 
-TEST_F( LoaderDownloadTest, FinishedDownloadIsSavedOnceAndKeepsAnsweringTrue )
+// A finished download is unpacked and hashed once and saved while its file
+// stays; a file that has gone (a start could not examine it and someone
+// removed it) is saved again from the body verified before. A tick that
+// hashed the body again would find the byte changed below and move on to
+// the next address.
+TEST_F( LoaderDownloadTest, FinishedDownloadIsHashedOnceAndSavedAgainWhenGone )
 {
     Prepare( "/blob/loader" );
     mHost.DownloadLoader();
     ASSERT_TRUE( TickUntilSaved() );
-    ASSERT_TRUE( DeleteFileW( mLoaderPath.c_str() ) );
+    mHost.mDownloadBuffer.GetData()[0] ^= 0xFF;
     for( int tick = 0; tick < 3; ++tick )
         EXPECT_TRUE( mHost.CheckDownload() );
-    EXPECT_FALSE( filetest::Exists( mLoaderPath ) );
+    EXPECT_EQ( filetest::ReadBytes( mLoaderPath ), mLoader ) << "saved once while it stays";
+
+    ASSERT_TRUE( DeleteFileW( mLoaderPath.c_str() ) );
+    EXPECT_TRUE( mHost.CheckDownload() );
+    std::vector<unsigned char> changed = mLoader;
+    changed[0] ^= 0xFF;
+    EXPECT_EQ( filetest::ReadBytes( mLoaderPath ), changed );
+    EXPECT_EQ( mHost.mMirrorIndex, 0u );
     EXPECT_EQ( mHost.mLoaderProgress, 1.0f );
+}
+
+// A save that fails (here a folder holds the name; a full disk does the same)
+// reports nothing saved and is tried again on the next ticks from the body
+// already verified: no new download, no file left behind.
+TEST_F( LoaderDownloadTest, FailedSaveIsTriedAgainOnTheNextTick )
+{
+    Prepare( "/blob/loader" );
+    ASSERT_TRUE( CreateDirectoryW( mLoaderPath.c_str(), _null ) );
+    mHost.DownloadLoader();
+    ASSERT_TRUE( WaitUntil( [this] { return WebService::ReadProgress( &mHost.mLoaderProgress ) == 1.0f; } ) );
+    for( int tick = 0; tick < 3; ++tick )
+        EXPECT_FALSE( mHost.CheckDownload() );
+    ASSERT_TRUE( RemoveDirectoryW( mLoaderPath.c_str() ) );
+    EXPECT_TRUE( mHost.CheckDownload() );
+    EXPECT_EQ( filetest::ReadBytes( mLoaderPath ), mLoader );
+    EXPECT_EQ( mServer.Requests().size(), 1u );
+    EXPECT_EQ( mHost.mTempLoaderFile, 0 );
+}
+
+// A loader URL whose host holds what no host name can (a line end, a blank,
+// ...) asks nothing: every request names that host in its Host line, also
+// those that go to a CDN address. The loading screen then shows the loader
+// refusal at 100 %.
+TEST_F( LoaderDownloadTest, HostThatCouldBreakTheRequestAsksNothing )
+{
+    ScopedSupportAddress support( L"help@test.example" );
+    const std::wstring port = std::to_wstring( mServer.Port() );
+    const std::wstring hosts[] = {
+        L"a\r\nX-Injected-Line: 1\r\n\r\nSMUGGLED x HTTP",
+        L"127.0.0.1\r\nX-Injected-Line: 1",
+        L"a b",
+        L"a\tb",
+        L"a@127.0.0.1",
+        L"a%0d",
+        L"a\x7f",
+        L"\x00e9t\x00e9",
+    };
+    for( const std::wstring& host : hosts )
+    {
+        for( const wchar_t* cdn : { L"", L"127.0.0.1" } )
+        {
+            SCOPED_TRACE( Narrow( String( host.c_str() ) ) + ( cdn[0] != 0 ? " through the CDN" : "" ) );
+            mHost.Shutdown();
+            ASSERT_TRUE( mServer.Reset() );
+            UseLoaderPath();
+            mHost.SetLoader( ( L"http://" + host + L":" + port + L"/blob/loader" ).c_str(), mDigest.c_str(), 0 );
+            mHost.AddParameter( L"param0", ( std::wstring( L"cdnip=" ) + cdn ).c_str() );
+            mHost.mMirrorIndex = cdn[0] != 0 ? 1 : 0;
+            mHost.DownloadLoader();
+            EXPECT_EQ( mHost.mDownloadThread, _null ) << "no request was started";
+            EXPECT_EQ( mHost.mSession, _null );
+            EXPECT_FALSE( mHost.CheckDownload() );
+            EXPECT_EQ( std::wstring( mHost.mMessage.Str() ), L"Invalid loader, contact help@test.example" );
+            EXPECT_EQ( mHost.mLoaderProgress, 1.0f );
+            EXPECT_EQ( mHost.mLoaderModule, _null );
+        }
+    }
+    EXPECT_TRUE( mServer.Requests().empty() );
+}
+
+// A CDN address that a host name cannot be is passed over for the next one;
+// the configured host can always be asked.
+TEST_F( LoaderDownloadTest, CdnAddressThatCouldBreakTheRequestIsPassedOver )
+{
+    struct Case
+    {
+        const wchar_t* mCdn;
+        u32 mIndex; // of the attempt that is asked
+        const char* mAddress;
+    };
+    const Case cases[] = {
+        { L"127.0.0.2\r\nX-Injected-Line: 1|127.0.0.3 x|127.0.0.4", 3, "127.0.0.4" },
+        { L"127.0.0.2/x|127.0.0.3?", 0, "127.0.0.1" },
+    };
+    for( const Case& c : cases )
+    {
+        SCOPED_TRACE( Narrow( String( c.mCdn ) ) );
+        mHost.Shutdown();
+        ASSERT_TRUE( mServer.Reset() );
+        Prepare( "/blob/loader", c.mCdn );
+        mHost.mMirrorIndex = 1;
+        mHost.DownloadLoader();
+        EXPECT_EQ( mHost.mMirrorIndex, c.mIndex );
+        ASSERT_TRUE( TickUntilSaved() );
+        EXPECT_EQ( AddressesAsked(), std::vector<std::string>{ c.mAddress } );
+        for( const LoggedRequest& request : mServer.Requests() )
+            EXPECT_FALSE( request.HasHeader( "X-Injected-Line" ) );
+    }
 }
 
 TEST_F( LoaderDownloadTest, FileInUseIsSavedAsAThreadIdCopyThatShutdownDeletes )
@@ -277,7 +391,11 @@ TEST_F( LoaderDownloadTest, FileInUseIsSavedAsAThreadIdCopyThatShutdownDeletes )
         // Without a '.' the extension is empty (the platform drops the
         // trailing dot from the file's name).
         { L"loader", std::wstring( L"loader-" ) + id + L"." },
+        // A '.' in the folder's name is not the file's extension: the copy
+        // stays beside the file.
+        { L"e3.v2\\game", std::wstring( L"e3.v2\\game-" ) + id + L"." },
     };
+    ASSERT_TRUE( CreateDirectoryW( ( mRoot + L"\\e3.v2" ).c_str(), _null ) );
     for( const Case& c : cases )
     {
         SCOPED_TRACE( std::string( c.mName.begin(), c.mName.end() ) );

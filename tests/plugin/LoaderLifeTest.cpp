@@ -16,6 +16,8 @@
 #include "LoaderHost.h"
 #include "LoaderHostSeam.h"
 #include "Platform/FileSystem.h"
+#include "Platform/System.h"
+#include "Platform/UniqueHandle.h"
 
 namespace
 {
@@ -63,14 +65,15 @@ protected:
         SetEnvironmentVariableW( L"ZENTU_SAMPLE_LOADER_LOG", _null );
     }
 
-    // Serves the named sample loader and prepares the host to fetch it.
-    MD5Digest ServeLoader( const std::string& fixture )
+    // Serves the named sample loader and prepares the host to fetch it into
+    // the test's folder under the given name.
+    MD5Digest ServeLoader( const std::string& fixture, const std::wstring& name = L"zentuvia-64.lod" )
     {
         const std::vector<unsigned char> bytes = filetest::ReadBytes( fixtures::BuildPath( fixture ) );
         EXPECT_FALSE( bytes.empty() ) << fixture;
         EXPECT_TRUE( mServer.Put( "loader", bytes ) );
         const MD5Digest digest = MD5::Compute( bytes.data(), static_cast<u32>( bytes.size() ) );
-        UseLoaderPath();
+        UseLoaderPath( name );
         mHost.SetLoader( mServer.Url( "/blob/loader" ).c_str(), DigestText( digest ).c_str(), 0 );
         return digest;
     }
@@ -137,11 +140,113 @@ TEST_F( LoaderLifeTest, LoaderRefusedForItsDigestIsFinalAndItsMessageShows )
     ASSERT_TRUE( TickUntil( [this] { return mHost.mLoaderProgress == 1.0f && mHost.mMessage.Length() != 0; } ) );
     EXPECT_EQ( mHost.mLoaderModule, _null );
     EXPECT_NE( std::wstring( mHost.mMessage.Str() ).find( L"help@test.example" ), std::wstring::npos );
-    // The file is not offered again: no more checks, no more saves.
-    ASSERT_TRUE( DeleteFileW( mLoaderPath.c_str() ) );
+    // The file does not stay on disk and is not offered again: no more
+    // checks, no more saves.
+    EXPECT_FALSE( filetest::Exists( mLoaderPath ) );
     for( int tick = 0; tick < 3; ++tick )
         EXPECT_FALSE( mHost.CheckDownload() );
     EXPECT_FALSE( filetest::Exists( mLoaderPath ) );
+}
+
+// A saved loader that another program holds for a moment (as a virus scanner
+// does) cannot be examined: it is not refused for good but tried again on
+// the following ticks, and saved again when that program removed it.
+TEST_F( LoaderLifeTest, LoaderThatCouldNotBeExaminedIsTriedAgain )
+{
+    struct Case
+    {
+        const char* mName;
+        DWORD mFlags; // of the other program's handle
+    };
+    const Case cases[] = {
+        { "held, then let go", 0 },
+        { "held, then removed", FILE_FLAG_DELETE_ON_CLOSE },
+    };
+    for( const Case& c : cases )
+    {
+        SCOPED_TRACE( c.mName );
+        mHost.Shutdown();
+        mHost.mInstance = GetModuleHandleW( _null );
+        const MD5Digest digest = ServeLoader( "sample_loader.dll" );
+        ScopedAcceptedDigests accepted( { digest } );
+        DeleteFileW( mLoaderPath.c_str() );
+        ASSERT_EQ( mHost.AttachWindow( mWindow ), 0 );
+        ASSERT_TRUE( WaitUntil( [this] { return mHost.CheckDownload(); } ) );
+        UniqueFileHandle other( CreateFileW( mLoaderPath.c_str(), GENERIC_READ | DELETE, 0, _null, OPEN_EXISTING,
+                                             FILE_ATTRIBUTE_NORMAL | c.mFlags, _null ) );
+        ASSERT_TRUE( other.IsValid() );
+        EXPECT_EQ( mHost.StartLoader( 1 ), 0 );
+        EXPECT_EQ( mHost.mLoaderModule, _null );
+        other.Reset();
+        EXPECT_EQ( filetest::Exists( mLoaderPath ), c.mFlags == 0 );
+        ASSERT_TRUE( TickUntil( [this] { return mHost.mGameRunning == 1; } ) );
+        EXPECT_EQ( filetest::ReadBytes( mLoaderPath ),
+                   filetest::ReadBytes( fixtures::BuildPath( "sample_loader.dll" ) ) );
+    }
+}
+
+// Makes a folder the current directory, as the install-folder choice does,
+// and puts the previous one back when it ends.
+class ScopedCurrentDirectory
+{
+public:
+    explicit ScopedCurrentDirectory( const std::wstring& directory )
+    {
+        wchar_t current[MAX_PATH] = {};
+        GetCurrentDirectoryW( MAX_PATH, current );
+        mSaved = current;
+        SetCurrentDirectoryW( directory.c_str() );
+    }
+    ~ScopedCurrentDirectory() { SetCurrentDirectoryW( mSaved.c_str() ); }
+
+private:
+    std::wstring mSaved;
+};
+
+// Pages that plant a library the build does not accept as "loader.dll"
+// beside an accepted "loader": only the file that was checked ever runs,
+// whether the loader is downloaded or named as a local file, relative to the
+// install folder or by its full path.
+TEST_F( LoaderLifeTest, OnlyTheFileCheckedRuns )
+{
+    const ScopedCurrentDirectory installFolder( mRoot );
+    const std::wstring loader = mRoot + L"\\loader";
+    const std::wstring planted = mRoot + L"\\loader.dll";
+    ScopedAcceptedDigests digests( { ComputeFileMD5( fixtures::BuildPath( "sample_loader.dll" ).c_str() ) } );
+
+    // The page vouches for a library the build does not accept: refused, and
+    // its download does not stay.
+    ServeLoader( "sample_loader_refuse.dll", L"loader.dll" );
+    ASSERT_EQ( mHost.AttachWindow( mWindow ), 0 );
+    ASSERT_TRUE( TickUntil( [this] { return mHost.mLoaderProgress == 1.0f && mHost.mMessage.Length() != 0; } ) );
+    EXPECT_EQ( mHost.mLoaderModule, _null );
+    EXPECT_FALSE( filetest::Exists( planted ) ) << "a refused download is deleted";
+    mHost.Shutdown();
+
+    // Planted all the same, the next page downloads the accepted loader
+    // under the name without extension.
+    ASSERT_TRUE( CopyFileW( fixtures::BuildPath( "sample_loader_refuse.dll" ).c_str(), planted.c_str(), FALSE ) );
+    mHost.mInstance = GetModuleHandleW( _null );
+    mHost.mMessage = L"";
+    ServeLoader( "sample_loader.dll", L"loader" );
+    ASSERT_EQ( mHost.AttachWindow( mWindow ), 0 );
+    ASSERT_TRUE( TickUntil( [this] { return mHost.mLoaderModule != _null; } ) );
+    EXPECT_EQ( std::wstring( GetModulePath( mHost.mLoaderModule ).Str() ), loader );
+    EXPECT_EQ( GetModuleHandleW( planted.c_str() ), _null );
+    mHost.Shutdown();
+
+    for( const std::wstring& url : { std::wstring( L"local://loader" ), L"local://" + loader } )
+    {
+        SCOPED_TRACE( std::string( url.begin(), url.end() ) );
+        mHost.mInstance = GetModuleHandleW( _null );
+        UseLoaderPath();
+        mHost.SetLoader( url.c_str(), L"", 0 );
+        ASSERT_EQ( mHost.AttachWindow( mWindow ), 1 );
+        EXPECT_EQ( mHost.StartLoader( 1 ), 1 );
+        EXPECT_EQ( std::wstring( GetModulePath( mHost.mLoaderModule ).Str() ), loader );
+        EXPECT_EQ( GetModuleHandleW( planted.c_str() ), _null );
+        mHost.Shutdown();
+    }
 }
 
 TEST_F( LoaderLifeTest, BlockListStopsTheRunningGameAndTheScreenComesBack )

@@ -165,12 +165,18 @@ TEST_F( LoaderStartTest, SignatureOrDigestDecidesTheStart )
     }
 }
 
+// The all-zero digest stands for a file that could not be read: an unsigned
+// loader whose reading fails is not accepted even where the settings name
+// that digest.
 TEST_F( LoaderStartTest, AllZeroDigestIsNeverAccepted )
 {
     UseLoader( "sample_loader.dll" );
     ScopedAcceptedDigests digests( { MD5Digest() } );
-    mHost.mLoaderPath = Path( L"missing.dll" ).c_str();
+    ScopedLoaderFileDigest unreadable( []( StringPtr ) { return MD5Digest(); } );
     EXPECT_EQ( mHost.StartLoader( 1 ), 0 );
+    EXPECT_EQ( mHost.mLoaderModule, _null );
+    EXPECT_EQ( std::wstring( mHost.mMessage.Str() ), kDigestRefusal );
+    EXPECT_TRUE( Calls().empty() );
     EXPECT_FALSE( IsAcceptedDigest( MD5Digest() ) );
 }
 
@@ -274,8 +280,14 @@ TEST_F( LoaderStartTest, MissingExportsAndRefusedCreate )
         std::vector<std::string> mCalls; // what the loader saw
     };
     const Case cases[] = {
-        // _ZentuSetup missing: deleted and released, never created
+        // one of the six required exports missing: deleted (when it can be)
+        // and released, never created
+        { "sample_loader_nocreate.dll", 0, false, { "delete" } },
+        { "sample_loader_nodelete.dll", 0, false, {} },
         { "sample_loader_nosetup.dll", 0, false, { "delete" } },
+        { "sample_loader_noupdate.dll", 0, false, { "delete" } },
+        { "sample_loader_norender.dll", 0, false, { "delete" } },
+        { "sample_loader_nomessage.dll", 0, false, { "delete" } },
         // _ZentuProgress may be missing
         { "sample_loader_noprogress.dll", 1, true, { "create", "setup" } },
         // a refused create keeps the library, its exports and its marker
@@ -381,6 +393,24 @@ TEST_F( LoaderStartTest, HandOverStopsAtTheFirstEmptyName )
         { "setup", "a", "1" },
     };
     EXPECT_EQ( Calls(), expected );
+}
+
+// The game's first update counts the time from just before its create, not
+// from whenever the host was made or reset.
+TEST_F( LoaderStartTest, FirstUpdateMeasuresFromJustBeforeCreate )
+{
+    const std::wstring path = UseLoader( "sample_loader.dll" );
+    ScopedAcceptedDigests digests( { DigestOf( path ) } );
+    const u32 beforeStart = GetTickCount();
+    mHost.mLastTick = beforeStart - 1000000;
+    ASSERT_EQ( mHost.StartLoader( 1 ), 1 );
+    ForgetCalls();
+    mHost.Tick();
+    const u32 sinceStart = GetTickCount() - beforeStart;
+    const std::vector<Call> calls = Calls();
+    ASSERT_FALSE( calls.empty() );
+    ASSERT_EQ( calls[0][0], "update" );
+    EXPECT_LE( std::stoul( calls[0][2], _null, 16 ), sinceStart );
 }
 
 // What the tick relies on from the sample loader: it runs from its third
