@@ -99,6 +99,12 @@ void AddVersionSuffix( String& value )
 
 s32 LoaderHost::StartLoader( u32 createArg )
 {
+    // The game's create and setup calls may have the page close the control.
+    CallScope call( *this );
+    // A game unloaded inside a call that is still on the stack keeps its
+    // library until that call returns: nothing starts before then.
+    if( mUnloadedModule.IsValid() )
+        return 0;
     // The file stays open, shared for reading only, from before its check
     // until the library is loaded: no one can put another file in its place
     // in between. A file that cannot be held so cannot be examined.
@@ -180,7 +186,9 @@ s32 LoaderHost::StartLoader( u32 createArg )
     u32 microClient = 0;
     GetEnvironmentNumber( L"[MICRO-CLIENT]", microClient );
     bool addVersion = microClient == 0;
-    for( u32 i = 0; i < mParamNames.GetLength(); ++i )
+    // A page that closed the control from inside a call of the game's ends
+    // its start: the game is called no more.
+    for( u32 i = 0; i < mParamNames.GetLength() && !mShutdownPending; ++i )
     {
         const String& name = mParamNames[i];
         if( name.Length() == 0 )
@@ -193,6 +201,8 @@ s32 LoaderHost::StartLoader( u32 createArg )
         }
         mSetupFunc( name.Str(), value.Str() );
     }
+    if( mShutdownPending )
+        return 0;
 
     DownloadBlockList();
     return 1;
@@ -208,18 +218,22 @@ void LoaderHost::UnloadLoader()
         return;
     }
 
+    // The page may close the control from inside the delete call: that
+    // shutdown waits for this one, which deletes the game once.
+    CallScope call( *this );
     if( mDeleteFunc != _null )
         mDeleteFunc( mWindow );
-    HMODULE module = mLoaderModule;
+    // Its marker and library go when the outermost call returns, at the end
+    // of this one at the latest: the game's code may be on the stack below.
+    mUnloadedModule.Reset( mLoaderModule );
     ForgetLoader();
-    SetEnvironment( GetLoaderMarkerName( module ), L"" );
-    CloseModule( &module );
 }
 
 s32 LoaderHost::ForwardMessage( const WindowMessage& message )
 {
-    if( mGameRunning != 1 || mMessageFunc == _null || mBlocked != 0 )
+    if( mGameRunning != 1 || mMessageFunc == _null || mBlocked != 0 || mShutdownPending )
         return 0;
+    CallScope call( *this );
     return mMessageFunc( mWindow, message.message, message.wParam, message.lParam );
 }
 
