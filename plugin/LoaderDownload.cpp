@@ -2,6 +2,7 @@
 // addresses, and the check of a finished download.
 #include "LoaderHost.h"
 
+#include "LoaderEnvironment.h"
 #include "LoaderSettings.h"
 
 #include "Common/Compression.h"
@@ -13,13 +14,6 @@
 #include "Platform/System.h"
 #include "Platform/Thread.h"
 #include "Platform/WebService.h"
-
-// The clock of the stall rule; tests replace it through
-// tests/Seams/LoaderHostSeam.h.
-namespace LoaderHostSeam
-{
-u32 ( *sTickCount )() = &Time::GetCurrentTickCount;
-} // namespace LoaderHostSeam
 
 namespace
 {
@@ -145,7 +139,7 @@ bool LoaderHost::CheckDownload()
     {
         // A body without a stated length keeps the progress at 0.0 until its
         // end: bytes received since the last look restart the clock.
-        const u32 now = LoaderHostSeam::sTickCount();
+        const u32 now = LoaderEnvironment::GetTickCount();
         const u32 received = WebService::ReadReceived( &mLoaderReceived );
         if( mStallTick == 0 || received != mStallReceived )
         {

@@ -37,15 +37,6 @@ struct WindowMessage
     LPARAM lParam;
 };
 
-// What the install-folder choice asks of the machine. The defaults are the
-// shell's profile folder and the volume's free space; tests put a profile
-// folder and drives of their own in their place. Window thread only.
-struct InstallEnvironment
-{
-    String ( *mGetUserProfileDirectory )();
-    u64 ( *mGetFreeDiskSpace )( StringPtr path );
-};
-
 // The plug-in's central object: one per control, held by value inside it and
 // driven only by it. It gathers the page's parameters (loader URL and digest
 // text, install folder, name=value pairs for the game) and later binds to the

@@ -3,6 +3,7 @@
 #include "LoaderHost.h"
 
 #include "LauncherCommandLine.h"
+#include "LoaderEnvironment.h"
 #include "LoaderMarker.h"
 #include "LoaderSettings.h"
 #include "PageParameters.h"
@@ -15,19 +16,6 @@
 #include "Platform/System.h"
 #include "Platform/Thread.h"
 #include "Platform/WebService.h"
-
-// What the start asks of the machine besides the loader file; tests replace
-// it through tests/Seams/LoaderHostSeam.h.
-namespace LoaderHostSeam
-{
-// The folder below which the launcher program lies.
-String ( *sGetLocalAppDataDirectory )() = &GetLocalAppDataDirectory;
-// Called after the loader file has been checked and before it is loaded,
-// while the file is held unchanged; null in the product.
-void ( *sAfterCheck )( StringPtr path ) = _null;
-// The digest of an unsigned loader file (all zero when it cannot be read).
-MD5Digest ( *sComputeFileMD5 )( StringPtr path ) = &ComputeFileMD5;
-} // namespace LoaderHostSeam
 
 namespace
 {
@@ -62,7 +50,7 @@ Verdict Judge( StringPtr path )
             return { IsAcceptedPublisher( GetFileSignerName( path ) ) ? _null : LoaderHost::kSignatureRefusal, true };
         case SignatureStatus::NotSigned:
         {
-            const MD5Digest digest = LoaderHostSeam::sComputeFileMD5( path );
+            const MD5Digest digest = LoaderEnvironment::ComputeLoaderDigest( path );
             if( IsAcceptedDigest( digest ) )
                 return { _null, true };
             // The all-zero digest is that of a file whose reading failed.
@@ -131,7 +119,7 @@ s32 LoaderHost::StartLoader( u32 createArg )
     {
         // The launcher opens the file itself, later and outside this process.
         held.Reset();
-        String launcher = GetLauncherPath( LoaderHostSeam::sGetLocalAppDataDirectory() );
+        String launcher = GetLauncherPath( LoaderEnvironment::GetLauncherBaseDirectory() );
         String commandLine =
             BuildLauncherCommandLine( launcher, mLoaderPath, mWindow, FindExeParam( mParamNames, mParamValues ) );
         // A launcher that did not start (a command line too long for the
@@ -143,8 +131,7 @@ s32 LoaderHost::StartLoader( u32 createArg )
         return 1;
     }
 
-    if( LoaderHostSeam::sAfterCheck != _null )
-        LoaderHostSeam::sAfterCheck( mLoaderPath );
+    LoaderEnvironment::AfterLoaderCheck( mLoaderPath );
     UniqueModule module( OpenModule( mLoaderPath, false ) );
     // The platform opens the file again by its name: what it loaded must be
     // the file held since the check, or it is given back before any of its
