@@ -2,6 +2,7 @@
 
 #include "framework/COleControlModule.h"
 #include "framework/ExceptionBarrier.h"
+#include "framework/ReferenceGuard.h"
 #include "framework/Registration.h"
 
 namespace
@@ -12,20 +13,6 @@ bool sWindowClassRegistered = false;
 // Default extent: 200 by 100 pixels at 96 dots per inch, in HIMETRIC.
 const long kDefaultExtentX = 5292;
 const long kDefaultExtentY = 2646;
-
-// Keeps an object alive for the length of a call that may give away the
-// container's last reference (Close, DoVerb).
-class ReferenceGuard
-{
-public:
-    explicit ReferenceGuard( CCmdTarget* target ) : mTarget( target ) { mTarget->ExternalAddRef(); }
-    ~ReferenceGuard() { mTarget->ExternalRelease(); }
-    ReferenceGuard( const ReferenceGuard& ) = delete;
-    ReferenceGuard& operator=( const ReferenceGuard& ) = delete;
-
-private:
-    CCmdTarget* mTarget;
-};
 } // namespace
 
 void AfxUnregisterControlWindowClass()
@@ -250,22 +237,20 @@ HRESULT COleControl::OnActivateInPlace( BOOL bUIActivate, LPMSG )
             mUIActive = FALSE;
             return result;
         }
-        // The control has no toolbars: it asks the frame and the document for no border space.
+        // The control has no toolbars: it asks the frame and the document for
+        // no border space. Their answer is not looked at: a frame that has no
+        // border space to manage answers E_NOTIMPL, and refusing nothing to a
+        // control that wants nothing must not keep it from being UI-active.
         IOleInPlaceActiveObject* active = this;
         if( mInPlaceFrame )
         {
             mInPlaceFrame->SetActiveObject( active, _null );
-            result = mInPlaceFrame->SetBorderSpace( _null );
+            mInPlaceFrame->SetBorderSpace( _null );
         }
-        if( SUCCEEDED( result ) && mInPlaceDocument )
+        if( mInPlaceDocument )
         {
             mInPlaceDocument->SetActiveObject( active, _null );
-            result = mInPlaceDocument->SetBorderSpace( _null );
-        }
-        if( FAILED( result ) )
-        {
-            UIDeactivate();
-            return result;
+            mInPlaceDocument->SetBorderSpace( _null );
         }
         if( m_hWnd != _null && GetFocus() != m_hWnd && !IsChild( m_hWnd, GetFocus() ) )
             SetFocus( m_hWnd );
@@ -387,10 +372,16 @@ BOOL COleControl::CreateControlWindow( HWND parent, const RECT& posRect, const R
     HWND window = CreateWindowExW( 0, kWindowClass, L"", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, posRect.left,
                                    posRect.top, posRect.right - posRect.left, posRect.bottom - posRect.top, parent,
                                    _null, AfxGetInstanceHandle(), this );
+    // The creation fails when the control's own handling of it refused or
+    // let the window go (a container that closed the control meanwhile). A
+    // nested activation from inside it may have made the control a window of
+    // its own, which m_hWnd then names: it is live and points at the control,
+    // so it is kept, and the destroyed one has cleared m_hWnd already.
     if( window == _null )
     {
-        m_hWnd = _null;
-        return FALSE;
+        if( m_hWnd != _null && !IsWindow( m_hWnd ) )
+            m_hWnd = _null;
+        return m_hWnd != _null;
     }
     return TRUE;
 }

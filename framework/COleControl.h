@@ -24,9 +24,11 @@
 // everything else goes to DefWindowProcW. In-place deactivation destroys the
 // window (WM_DESTROY reaches OnDestroy); a later activation makes a new one.
 // Activation stops, giving back what it took, when the site refuses
-// OnInPlaceActivate, GetWindow or OnUIActivate, or the frame or document
-// refuses SetBorderSpace: the refusal is the answer. A window that cannot be
-// made answers the HRESULT of its Win32 error.
+// OnInPlaceActivate, GetWindow or OnUIActivate: the refusal is the answer.
+// The frame's and the document's answers to SetBorderSpace( null ) are not
+// looked at (the control asks for no border space). A window that cannot be
+// made answers the HRESULT of its Win32 error; a window that the control's
+// own creation handling made through a nested activation is kept.
 //
 // Lifecycle seen by the container: SetClientSite (the site is held with a
 // reference until SetClientSite(null) or destruction), IPersist*::Load or

@@ -72,8 +72,13 @@ void LoaderHost::CheckBlockList()
         mDownloadBuffer.mCursor = const_cast<u8*>( namedText );
         mDownloadBuffer.ReadString( text, namedLength );
     }
+    // The game's delete call may have the page close the control; that
+    // shutdown comes after this check, and the status text stays the
+    // record's.
+    CallScope call( *this );
     mMessage = namedLength > 0 ? text : WithSupportAddress( kDefaultBlockMessage );
     mBlocked = 1;
     UnloadLoader();
-    SetWindowTimer( mWindow, kTickTimer, kTickMilliseconds, _null );
+    if( !mShutdownPending )
+        SetWindowTimer( mWindow, kTickTimer, kTickMilliseconds, _null );
 }

@@ -26,7 +26,7 @@ file(WRITE "${OUTPUT}.part" "// Made by the build: the raw digests of the loader
 
 #include \"Common/Types.h\"
 
-static const u32 kBuiltLoaderDigestCount = ${count};
-static const u8 kBuiltLoaderDigests[4][16] = { ${items} };
+static constexpr u32 kBuiltLoaderDigestCount = ${count};
+static constexpr u8 kBuiltLoaderDigests[4][16] = { ${items} };
 ")
 file(RENAME "${OUTPUT}.part" "${OUTPUT}")

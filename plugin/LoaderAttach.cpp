@@ -2,6 +2,7 @@
 #include "LoaderHost.h"
 
 #include "GdiPlus.h"
+#include "LoaderMarker.h"
 #include "LoaderSettings.h"
 
 #include "Common/MD5.h"
@@ -35,15 +36,40 @@ bool IsLocalUrl( StringPtr url )
 }
 } // namespace
 
+LoaderHost::CallScope::CallScope( LoaderHost& host ) : mHost( host ), mOuterDepth( host.mCallDepth )
+{
+    ++mHost.mCallDepth;
+}
+
+LoaderHost::CallScope::~CallScope()
+{
+    mHost.mCallDepth = mOuterDepth;
+    if( mOuterDepth != 0 )
+        return;
+    // Nothing of the game or the page is on the stack any more.
+    mHost.ReleaseUnloadedModule();
+    if( mHost.mShutdownPending )
+        mHost.Shutdown();
+}
+
+void LoaderHost::ReleaseUnloadedModule()
+{
+    if( !mUnloadedModule.IsValid() )
+        return;
+    SetEnvironment( GetLoaderMarkerName( mUnloadedModule.Get() ), L"" );
+    mUnloadedModule.Reset();
+}
+
 s32 LoaderHost::AttachWindow( HWND window )
 {
+    CallScope call( *this );
     mWindow = window;
     mTopWindow = window;
 
     SendTextMessage( mWindow, L"pluginok", 0 );
-    // The page's script may have closed the control from inside that call;
-    // then the host is shut down already and nothing more may be made for it.
-    if( mWindow != window )
+    // The page's script may have closed the control from inside that call:
+    // nothing more is made for this life, which ends with the outermost call.
+    if( mShutdownPending )
         return 0;
 
     for( HWND parent = GetParentWindow( mTopWindow ); parent != _null; parent = GetParentWindow( mTopWindow ) )
@@ -87,7 +113,18 @@ s32 LoaderHost::AttachWindow( HWND window )
 
 void LoaderHost::Shutdown()
 {
+    if( mCallDepth != 0 )
+    {
+        mShutdownPending = true;
+        return;
+    }
+    // What the game's delete call asks of the host meanwhile waits, and a
+    // shutdown it asks for is this one.
+    CallScope teardown( *this );
     UnloadLoader();
+    // No call into the game is on the stack: its library goes now, before
+    // the copy of its file is deleted.
+    ReleaseUnloadedModule();
 
     delete mLoadingImage;
     mLoadingImage = _null;
@@ -115,4 +152,5 @@ void LoaderHost::Shutdown()
         RemoveFile( mLoaderPath );
 
     Reset();
+    mShutdownPending = false;
 }

@@ -2,6 +2,7 @@
 // addresses, and the check of a finished download.
 #include "LoaderHost.h"
 
+#include "LoaderEnvironment.h"
 #include "LoaderSettings.h"
 
 #include "Common/Compression.h"
@@ -14,18 +15,8 @@
 #include "Platform/Thread.h"
 #include "Platform/WebService.h"
 
-#include <atomic>
 #include <memory>
 #include <new>
-
-// The clock of the stall rule, and a call on the unpack worker before it
-// unpacks (null in the product); tests replace them through
-// tests/Seams/LoaderHostSeam.h.
-namespace LoaderHostSeam
-{
-u32 ( *sTickCount )() = &Time::GetCurrentTickCount;
-std::atomic<void ( * )()> sBeforeUnpack{ _null };
-} // namespace LoaderHostSeam
 
 namespace
 {
@@ -75,8 +66,7 @@ bool DigestUnlessStopped( Thread* thread, const MemoryBuffer& body, MD5Digest& d
 bool UnpackTask( Thread* thread, void* param, void* /*unused*/ )
 {
     std::unique_ptr<UnpackJob> job( static_cast<UnpackJob*>( param ) );
-    if( void ( *before )() = LoaderHostSeam::sBeforeUnpack.load() )
-        before();
+    LoaderEnvironment::BeforeUnpack();
     if( thread != _null && thread->IsStopRequested() )
         return false;
 
@@ -252,7 +242,7 @@ bool LoaderHost::CheckDownload()
     {
         // A body without a stated length keeps the progress at 0.0 until its
         // end: bytes received since the last look restart the clock.
-        const u32 now = LoaderHostSeam::sTickCount();
+        const u32 now = LoaderEnvironment::GetTickCount();
         const u32 received = WebService::ReadReceived( &mLoaderReceived );
         if( mStallTick == 0 || received != mStallReceived )
         {

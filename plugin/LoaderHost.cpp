@@ -1,5 +1,6 @@
 #include "LoaderHost.h"
 
+#include "LoaderEnvironment.h"
 #include "LoaderSettings.h"
 
 #include "Common/StringFormatter.h"
@@ -8,13 +9,6 @@
 #include "Platform/File.h"
 #include "Platform/FileSystem.h"
 #include "Platform/System.h"
-
-namespace LoaderHostSeam
-{
-// The machine as the install-folder choice sees it; tests put their own in
-// its place.
-InstallEnvironment sInstallEnvironment = { &GetUserProfileDirectory, &GetFreeDiskSpace };
-} // namespace LoaderHostSeam
 
 namespace
 {
@@ -30,7 +24,7 @@ const wchar_t kNoInstallFolder[] = L"The game's install folder cannot be made, c
 // Free space of a volume in whole megabytes.
 u64 FreeMegabytes( StringPtr volume )
 {
-    return LoaderHostSeam::sInstallEnvironment.mGetFreeDiskSpace( volume ) / kBytesPerMegabyte;
+    return LoaderEnvironment::GetVolumeFreeSpace( volume ) / kBytesPerMegabyte;
 }
 
 String InstallFolder( StringPtr base, StringPtr gameFileName )
@@ -223,7 +217,7 @@ bool LoaderHost::IsInstallFolderFor( StringPtr folder, StringPtr profile, String
 
 String LoaderHost::GetInstallDirectory( StringPtr gameFileName, u32 sizeMB )
 {
-    String profile = LoaderHostSeam::sInstallEnvironment.mGetUserProfileDirectory();
+    String profile = LoaderEnvironment::GetProfileDirectory();
     String record = RecordPath( profile, gameFileName );
 
     // The record lies where pages' files go and may have been written by one:
@@ -274,7 +268,7 @@ void LoaderHost::SetGame( StringPtr game, u32 sizeMB, u8 keepCurrentDirectory, S
         if( gameFileName.Length() != 0 && !IsUsableFileName( gameFileName ) )
             return;
         folder = GetInstallDirectory( gameFileName, sizeMB );
-        record = RecordPath( LoaderHostSeam::sInstallEnvironment.mGetUserProfileDirectory(), gameFileName );
+        record = RecordPath( LoaderEnvironment::GetProfileDirectory(), gameFileName );
     }
 
     // Without a folder of its own the game gets no file at all: one saved

@@ -6,6 +6,7 @@
 #include "Common/String.h"
 #include "Common/StringPtr.h"
 #include "Common/Types.h"
+#include "Platform/UniqueHandle.h"
 #include "Platform/WebSession.h"
 #include "Platform/Windows.h"
 
@@ -35,15 +36,6 @@ struct WindowMessage
     u32 message;
     WPARAM wParam;
     LPARAM lParam;
-};
-
-// What the install-folder choice asks of the machine. The defaults are the
-// shell's profile folder and the volume's free space; tests put a profile
-// folder and drives of their own in their place. Window thread only.
-struct InstallEnvironment
-{
-    String ( *mGetUserProfileDirectory )();
-    u64 ( *mGetFreeDiskSpace )( StringPtr path );
 };
 
 // The plug-in's central object: one per control, held by value inside it and
@@ -87,6 +79,30 @@ public:
 
     // mFocusState while no activation has been sent to the loader yet.
     static constexpr u32 kNoFocusSent = 0xFFFFFFFF;
+
+    // Marks a call into the game or the page as on the stack for its life,
+    // and so the host's own operations that make one and the control's
+    // handlers that may (its window procedure, its pre-translation, its
+    // window creation). The page may close the control from inside any of
+    // them, and the game's code may still be running below: while a scope is
+    // open, a shutdown asked for is only noted (no call reaches the game any
+    // more) and is carried out when the outermost scope ends, and the library
+    // of a game unloaded meanwhile is released only then. Scopes nest; each
+    // gives back the depth it found, so an outer scope still ends the count
+    // when a processor fault skipped the inner ones. A scope must not outlive
+    // its host. Window thread only.
+    class CallScope
+    {
+    public:
+        explicit CallScope( LoaderHost& host );
+        ~CallScope();
+        CallScope( const CallScope& ) = delete;
+        CallScope& operator=( const CallScope& ) = delete;
+
+    private:
+        LoaderHost& mHost;
+        u32 mOuterDepth;
+    };
 
     // Every field at its start value (Reset); the arrays hold no storage.
     LoaderHost();
@@ -153,8 +169,12 @@ public:
     s32 AttachWindow( HWND window );
     // Unloads the loader, releases the drawing resources, stops the download
     // worker, destroys the session, deletes a thread-id copy and resets the
-    // host. Safe to call again: a second run only resets.
+    // host. Safe to call again: a second run only resets. Asked for while a
+    // CallScope is open, it is carried out when the outermost one ends.
     void Shutdown();
+    // True from a shutdown asked for inside a call until it is carried out:
+    // the game is called no more and nothing new is made for this life.
+    bool IsShutdownPending() const { return mShutdownPending; }
 
     // Checks the file at mLoaderPath (trusted signature of an accepted
     // publisher, or an accepted digest when unsigned) and starts it: the
@@ -165,7 +185,8 @@ public:
     // refusal leaves it to be tried on a later tick.
     s32 StartLoader( u32 createArg );
     // Undoes a start: the game's delete call, the marker emptied, the library
-    // released (after a launcher start only mLoaderModule cleared).
+    // released (after a launcher start only mLoaderModule cleared). Inside a
+    // CallScope the marker and the library wait for the outermost scope's end.
     void UnloadLoader();
     // Offers one window message to the running game; its answer, or 0 when
     // the game is not running, is blocked or has no message export.
@@ -253,6 +274,16 @@ public:
 private:
     // Forgets the loader's module and its functions (releases nothing).
     void ForgetLoader();
+    // Empties the marker of the unloaded library and releases it.
+    void ReleaseUnloadedModule();
+
+    // CallScopes now open, and a shutdown asked for inside one of them.
+    u32 mCallDepth = 0;
+    bool mShutdownPending = false;
+    // The library of an unloaded game whose release waits for the outermost
+    // CallScope's end; its marker stays set until then, so that no control
+    // of the process takes the library for its own meanwhile.
+    UniqueModule mUnloadedModule;
 
     // Stops the current download and the unpack of a finished one, each
     // within the service's bound. A worker let go on the loader's session

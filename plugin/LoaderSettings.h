@@ -5,8 +5,8 @@
 #include "Common/StringPtr.h"
 
 // The settings of the build that decide which loaders may run and where the
-// block list comes from (plugin/BuildSettings.h, made from CMake cache
-// variables). Plain reads of constant data: any thread.
+// block list comes from, read through GetLoaderPolicy (LoaderPolicy.h): in the
+// DLL constant data made from CMake cache variables. Any thread.
 
 // True when name equals one of the accepted publishers exactly, unit by unit.
 bool IsAcceptedPublisher( StringPtr name );

@@ -3,6 +3,7 @@
 #include "LoaderHost.h"
 
 #include "LauncherCommandLine.h"
+#include "LoaderEnvironment.h"
 #include "LoaderMarker.h"
 #include "LoaderSettings.h"
 #include "PageParameters.h"
@@ -15,19 +16,6 @@
 #include "Platform/System.h"
 #include "Platform/Thread.h"
 #include "Platform/WebService.h"
-
-// What the start asks of the machine besides the loader file; tests replace
-// it through tests/Seams/LoaderHostSeam.h.
-namespace LoaderHostSeam
-{
-// The folder below which the launcher program lies.
-String ( *sGetLocalAppDataDirectory )() = &GetLocalAppDataDirectory;
-// Called after the loader file has been checked and before it is loaded,
-// while the file is held unchanged; null in the product.
-void ( *sAfterCheck )( StringPtr path ) = _null;
-// The digest of an unsigned loader file (all zero when it cannot be read).
-MD5Digest ( *sComputeFileMD5 )( StringPtr path ) = &ComputeFileMD5;
-} // namespace LoaderHostSeam
 
 namespace
 {
@@ -62,7 +50,7 @@ Verdict Judge( StringPtr path )
             return { IsAcceptedPublisher( GetFileSignerName( path ) ) ? _null : LoaderHost::kSignatureRefusal, true };
         case SignatureStatus::NotSigned:
         {
-            const MD5Digest digest = LoaderHostSeam::sComputeFileMD5( path );
+            const MD5Digest digest = LoaderEnvironment::ComputeLoaderDigest( path );
             if( IsAcceptedDigest( digest ) )
                 return { _null, true };
             // The all-zero digest is that of a file whose reading failed.
@@ -99,6 +87,12 @@ void AddVersionSuffix( String& value )
 
 s32 LoaderHost::StartLoader( u32 createArg )
 {
+    // The game's create and setup calls may have the page close the control.
+    CallScope call( *this );
+    // A game unloaded inside a call that is still on the stack keeps its
+    // library until that call returns: nothing starts before then.
+    if( mUnloadedModule.IsValid() )
+        return 0;
     // The file stays open, shared for reading only, from before its check
     // until the library is loaded: no one can put another file in its place
     // in between. A file that cannot be held so cannot be examined.
@@ -125,7 +119,7 @@ s32 LoaderHost::StartLoader( u32 createArg )
     {
         // The launcher opens the file itself, later and outside this process.
         held.Reset();
-        String launcher = GetLauncherPath( LoaderHostSeam::sGetLocalAppDataDirectory() );
+        String launcher = GetLauncherPath( LoaderEnvironment::GetLauncherBaseDirectory() );
         String commandLine =
             BuildLauncherCommandLine( launcher, mLoaderPath, mWindow, FindExeParam( mParamNames, mParamValues ) );
         // A launcher that did not start (a command line too long for the
@@ -137,8 +131,7 @@ s32 LoaderHost::StartLoader( u32 createArg )
         return 1;
     }
 
-    if( LoaderHostSeam::sAfterCheck != _null )
-        LoaderHostSeam::sAfterCheck( mLoaderPath );
+    LoaderEnvironment::AfterLoaderCheck( mLoaderPath );
     UniqueModule module( OpenModule( mLoaderPath, false ) );
     // The platform opens the file again by its name: what it loaded must be
     // the file held since the check, or it is given back before any of its
@@ -180,7 +173,9 @@ s32 LoaderHost::StartLoader( u32 createArg )
     u32 microClient = 0;
     GetEnvironmentNumber( L"[MICRO-CLIENT]", microClient );
     bool addVersion = microClient == 0;
-    for( u32 i = 0; i < mParamNames.GetLength(); ++i )
+    // A page that closed the control from inside a call of the game's ends
+    // its start: the game is called no more.
+    for( u32 i = 0; i < mParamNames.GetLength() && !mShutdownPending; ++i )
     {
         const String& name = mParamNames[i];
         if( name.Length() == 0 )
@@ -193,6 +188,8 @@ s32 LoaderHost::StartLoader( u32 createArg )
         }
         mSetupFunc( name.Str(), value.Str() );
     }
+    if( mShutdownPending )
+        return 0;
 
     DownloadBlockList();
     return 1;
@@ -208,18 +205,22 @@ void LoaderHost::UnloadLoader()
         return;
     }
 
+    // The page may close the control from inside the delete call: that
+    // shutdown waits for this one, which deletes the game once.
+    CallScope call( *this );
     if( mDeleteFunc != _null )
         mDeleteFunc( mWindow );
-    HMODULE module = mLoaderModule;
+    // Its marker and library go when the outermost call returns, at the end
+    // of this one at the latest: the game's code may be on the stack below.
+    mUnloadedModule.Reset( mLoaderModule );
     ForgetLoader();
-    SetEnvironment( GetLoaderMarkerName( module ), L"" );
-    CloseModule( &module );
 }
 
 s32 LoaderHost::ForwardMessage( const WindowMessage& message )
 {
-    if( mGameRunning != 1 || mMessageFunc == _null || mBlocked != 0 )
+    if( mGameRunning != 1 || mMessageFunc == _null || mBlocked != 0 || mShutdownPending )
         return 0;
+    CallScope call( *this );
     return mMessageFunc( mWindow, message.message, message.wParam, message.lParam );
 }
 

@@ -139,25 +139,30 @@ void DrawLoadingScreen( LoaderHost& host, HDC dc, s32 width, s32 height, u32 ela
 
 void LoaderHost::Tick()
 {
+    // The game's calls may have the page close the control.
+    CallScope call( *this );
     const u32 now = Time::GetCurrentTickCount();
     const u32 elapsed = now - mLastTick;
     mLastTick = now;
 
-    if( mUpdateFunc != _null && mBlocked == 0 )
+    if( mUpdateFunc != _null && mBlocked == 0 && !mShutdownPending )
     {
         TrackFocus( *this );
         // The game may have been stopped while it handled the activation.
-        if( mUpdateFunc != _null && mUpdateFunc( mWindow, elapsed ) != 0 )
+        if( mUpdateFunc != _null && !mShutdownPending && mUpdateFunc( mWindow, elapsed ) != 0 )
         {
             if( mGameRunning == 0 )
             {
                 KillWindowTimer( mWindow, kTickTimer );
                 mGameRunning = 1;
             }
-            if( mRenderFunc != _null )
+            if( mRenderFunc != _null && !mShutdownPending )
                 mRenderFunc( mWindow );
         }
     }
+    // A control closed meanwhile has nothing more to check or to show.
+    if( mShutdownPending )
+        return;
 
     CheckBlockList();
 

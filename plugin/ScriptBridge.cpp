@@ -1,5 +1,7 @@
 #include "ScriptBridge.h"
 
+#include "SenderMemory.h"
+
 #include "Platform/UniqueHandle.h"
 #include "framework/ScopedVariant.h"
 
@@ -7,6 +9,7 @@
 #include <mshtml.h>
 #include <servprov.h>
 
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -53,6 +56,15 @@ struct ArgumentArrayLayout
     const ValueNode* mElements;
 };
 static_assert( sizeof( ArgumentArrayLayout ) == sizeof( Array<ValueNode> ), "the argument array's layout" );
+
+// The number of elements the bridge reads: mLength, within the capacity,
+// none without storage.
+u32 ReadableCount( const ArgumentArrayLayout& arguments )
+{
+    if( arguments.mElements == _null )
+        return 0;
+    return arguments.mLength < arguments.mSize ? arguments.mLength : arguments.mSize;
+}
 
 ArgumentArrayLayout ReadArgumentArray( const ScriptCallArgs& args )
 {
@@ -126,12 +138,7 @@ bool StoreScriptResult( const VARIANT& result, ValueNode* node )
 
 u32 GetScriptArgumentCount( const ScriptCallArgs* args )
 {
-    if( args == _null )
-        return 0;
-    ArgumentArrayLayout arguments = ReadArgumentArray( *args );
-    if( arguments.mElements == _null )
-        return 0;
-    return arguments.mLength < arguments.mSize ? arguments.mLength : arguments.mSize;
+    return args == _null ? 0 : ReadableCount( ReadArgumentArray( *args ) );
 }
 
 ComPtr<IDispatch> GetPageScript( IOleClientSite* site )
@@ -207,18 +214,114 @@ void CallPageScript( IOleClientSite* site, const wchar_t* name, ScriptCallArgs* 
         CallScriptFunction( script.Get(), name, args );
 }
 
-void CopyPageURL( IOleClientSite* site, wchar_t* buffer, u32 size )
+bool GetPageURLText( IOleClientSite* site, String& url )
 {
-    if( site == _null || buffer == _null || size == 0 )
-        return;
+    if( site == _null )
+        return false;
     ComPtr<IMoniker> moniker;
     if( FAILED( site->GetMoniker( OLEGETMONIKER_TEMPFORUSER, OLEWHICHMK_CONTAINER, moniker.Receive() ) ) || !moniker )
-        return;
+        return false;
     UniqueTaskMemoryText name;
     if( FAILED( moniker->GetDisplayName( _null, _null, name.Receive() ) ) || !name )
+        return false;
+    url = name.Get();
+    return true;
+}
+
+void CopyPageURL( IOleClientSite* site, wchar_t* buffer, u32 size )
+{
+    String url;
+    if( buffer == _null || size == 0 || !GetPageURLText( site, url ) )
         return;
-    u32 i = 0;
-    for( ; i + 1 < size && name.Get()[i] != L'\0'; ++i )
-        buffer[i] = name.Get()[i];
-    buffer[i] = L'\0';
+    const u32 length = url.Length() < size - 1 ? url.Length() : size - 1;
+    std::memcpy( buffer, url.Str(), length * sizeof( wchar_t ) );
+    buffer[length] = L'\0';
+}
+
+void CopyPageURLForSender( IOleClientSite* site, wchar_t* buffer, u32 size )
+{
+    String url;
+    if( buffer == _null || size == 0 || !GetPageURLText( site, url ) )
+        return;
+    const u32 length = url.Length() < size - 1 ? url.Length() : size - 1;
+    if( !IsSenderWritable( buffer, ( static_cast<size_t>( length ) + 1 ) * sizeof( wchar_t ) ) )
+        return;
+    std::memcpy( buffer, url.Str(), length * sizeof( wchar_t ) );
+    buffer[length] = L'\0';
+}
+
+namespace
+{
+// The block as the sender laid it out, read as plain bytes: no field is
+// owned here.
+struct ScriptCallArgsLayout
+{
+    ArgumentArrayLayout mArguments;
+    ValueNode* mResult;
+};
+static_assert( sizeof( ScriptCallArgsLayout ) == sizeof( ScriptCallArgs ), "the block's layout" );
+
+// Fills the fresh node copy with the argument node at address as the bridge
+// reads it: its type and its value (a text copied within the limit, the slot
+// of a numeric or bool node, nothing of any other type).
+bool CopySenderArgument( const ValueNode* address, ValueNode& copy )
+{
+    alignas( ValueNode ) unsigned char bytes[sizeof( ValueNode )];
+    if( !ReadSenderBytes( address, bytes, sizeof( bytes ) ) )
+        return false;
+    u32 type = 0;
+    ValueNode::Value value;
+    std::memcpy( &type, bytes + offsetof( ValueNode, mType ), sizeof( type ) );
+    std::memcpy( &value, bytes + offsetof( ValueNode, mValue ), sizeof( value ) );
+    if( type == ValueNode::kText )
+    {
+        String text;
+        if( value.mText != _null && !ReadSenderText( value.mText, kSenderTextLimit, text ) )
+            return false;
+        copy.Copy( ValueNode( StringPtr( text ) ) );
+        return true;
+    }
+    // The slot of a bool or numeric node is its value; of any other type
+    // only the type is looked at.
+    copy.mType = type;
+    if( type == ValueNode::kBool || IsNumericType( type ) )
+        copy.mValue = value;
+    return true;
+}
+} // namespace
+
+void CallPageScriptForSender( IOleClientSite* site, const wchar_t* name, const ScriptCallArgs* args )
+{
+    String function;
+    if( name == _null || !ReadSenderText( name, kSenderNameLimit, function ) )
+        return;
+    if( args == _null )
+    {
+        CallPageScript( site, function.Str(), _null );
+        return;
+    }
+
+    ScriptCallArgsLayout block;
+    if( !ReadSenderBytes( args, &block, sizeof( block ) ) )
+        return;
+    const u32 count = ReadableCount( block.mArguments );
+    if( count > kSenderArgumentLimit )
+        return;
+    ScriptCallArgs copy;
+    for( u32 i = 0; i < count; ++i )
+    {
+        ValueNode argument;
+        if( !CopySenderArgument( block.mArguments.mElements + i, argument ) )
+            return;
+        copy.mArguments.Add( argument );
+    }
+    ValueNode result;
+    if( block.mResult != _null )
+        copy.mResult = &result;
+    CallPageScript( site, function.Str(), &copy );
+
+    // Looked at again after the call, which may have taken a long time.
+    if( result.mType == ValueNode::kNone || !IsSenderWritable( block.mResult, sizeof( ValueNode ) ) )
+        return;
+    new( block.mResult ) ValueNode( result );
 }

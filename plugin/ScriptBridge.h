@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Common/Array.h"
+#include "Common/String.h"
 #include "Common/Types.h"
 #include "Common/ValueNode.h"
 #include "framework/ComPtr.h"
@@ -79,7 +80,31 @@ void CallScriptFunction( IDispatch* script, const wchar_t* name, ScriptCallArgs*
 // nothing without a site or a script.
 void CallPageScript( IOleClientSite* site, const wchar_t* name, ScriptCallArgs* args );
 
-// Copies the page's URL (the display name of the site's container moniker)
-// into buffer: at most size - 1 characters and a terminating zero. Without a
-// site, moniker or name, or with size 0, the buffer keeps what it held.
+// The page's URL: the display name of the site's container moniker. False
+// without a site, moniker or name.
+bool GetPageURLText( IOleClientSite* site, String& url );
+
+// Copies the page's URL into buffer: at most size - 1 characters and a
+// terminating zero. Without a site, moniker or name, or with size 0, the
+// buffer keeps what it held.
 void CopyPageURL( IOleClientSite* site, wchar_t* buffer, u32 size );
+
+// What the bridge takes from a sender of another thread (SenderMemory.h), at
+// most: the characters of a function name and of a text argument, and the
+// arguments of one call.
+constexpr u32 kSenderNameLimit = 1024;
+constexpr u32 kSenderTextLimit = 65536;
+constexpr u32 kSenderArgumentLimit = 256;
+
+// CallPageScript for a message of another thread, whose pointers may mean
+// nothing here: the name, the block and its arguments are copied through
+// checked reads first, within the limits above; a name, block or argument
+// that cannot be read, or one beyond a limit, calls nothing. The result is
+// stored only in a node in writable memory of this process's own (not a
+// module's image), and by making that node anew: what it held before is left
+// to its owner, never freed here, since its pointers may mean nothing either.
+void CallPageScriptForSender( IOleClientSite* site, const wchar_t* name, const ScriptCallArgs* args );
+
+// CopyPageURL for a message of another thread: the text is written only when
+// the characters it takes lie in writable memory of this process's own.
+void CopyPageURLForSender( IOleClientSite* site, wchar_t* buffer, u32 size );

@@ -6,9 +6,13 @@
 #include "Platform/System.h"
 #include "ZentuviaOCXIds.h"
 #include "ScriptBridge.h"
+#include "SenderMemory.h"
 #include "ZentuviaOCXPropPage.h"
 #include "framework/COleControlModule.h"
 #include "framework/ComPtr.h"
+#include "framework/ExceptionBarrier.h"
+#include "framework/FaultBarrier.h"
+#include "framework/ReferenceGuard.h"
 #include "framework/Registration.h"
 #include "res/Resource.h"
 
@@ -19,6 +23,19 @@ namespace
 bool IsLauncherInstalled()
 {
     return FileExists( GetLauncherPath( GetLocalAppDataDirectory() ) );
+}
+
+// The control's windows get the call-script and page-URL messages only as
+// sent ones: a posted copy, which any process can put in the queue, becomes
+// WM_NULL before it is dispatched.
+LRESULT CALLBACK DropPostedPrivateCalls( int code, WPARAM wParam, LPARAM lParam )
+{
+    MSG* message = reinterpret_cast<MSG*>( lParam );
+    if( code == HC_ACTION && message != _null && IsPrivateCall( message->message ) && message->hwnd != _null &&
+        GetWindowLongPtrW( message->hwnd, GWLP_WNDPROC ) ==
+            reinterpret_cast<LONG_PTR>( &ZentuviaOCXCtrl::SubclassWindowProc ) )
+        message->message = WM_NULL;
+    return CallNextHookEx( _null, code, wParam, lParam );
 }
 
 String ToString( const std::wstring& text )
@@ -41,7 +58,7 @@ public:
     void ActivateInPlace() override { mControl.OnActivateInPlace( TRUE, _null ); }
     s32 ForwardMessage( const WindowMessage& message ) override { return mControl.mHost.ForwardMessage( message ); }
     bool IsLoaderLoaded() override { return mControl.mHost.mLoaderModule != _null; }
-    bool CheckDownload() override { return mControl.mHost.CheckDownload(); }
+    bool CheckDownload() override { return !mControl.mHost.IsShutdownPending() && mControl.mHost.CheckDownload(); }
     void StartLoader() override { mControl.mHost.StartLoader( 1 ); }
     void Tick() override { mControl.mHost.Tick(); }
     void GetPageURL( wchar_t* buffer, u32 size ) override { mControl.GetPageURL( buffer, size ); }
@@ -111,6 +128,10 @@ int ZentuviaOCXCtrl::OnCreate( LPCREATESTRUCT createStruct )
 {
     if( COleControl::OnCreate( createStruct ) == -1 )
         return -1;
+    // The page's "pluginok" and the game's create may close the control and
+    // let it go: it lives, and its host's shutdown waits, until this returns.
+    ReferenceGuard guard( this );
+    LoaderHost::CallScope call( mHost );
 
     // The window the control draws into is the one its paint-background
     // device context belongs to.
@@ -129,8 +150,15 @@ int ZentuviaOCXCtrl::OnCreate( LPCREATESTRUCT createStruct )
     // "pluginok" by sending the call-script message to this window.
     mSubclassedWindow = window;
     SubclassWindow( window, &SubclassWindowProc, reinterpret_cast<LONG_PTR>( this ), mOldWndProc, mOldUserData );
+    if( !mPostedCallFilter )
+        mPostedCallFilter.Reset(
+            SetWindowsHookExW( WH_GETMESSAGE, &DropPostedPrivateCalls, _null, GetCurrentThreadId() ) );
     if( mHost.AttachWindow( window ) != 0 )
         mHost.StartLoader( 1 );
+    // Closed meanwhile (its window is gone with it): the control neither
+    // announces itself nor comes up again.
+    if( mHost.IsShutdownPending() )
+        return -1;
     SendMessageW( GetTopAncestor( window ), WM_PLUGIN_CREATED, 0, 0 );
     OnActivateInPlace( TRUE, _null );
     SetFocus( window );
@@ -145,14 +173,21 @@ void ZentuviaOCXCtrl::OnDestroy()
 
 void ZentuviaOCXCtrl::OnClose( DWORD dwSaveOption )
 {
-    COleControl::OnClose( dwSaveOption );
+    // Asked for first, so that the game gets none of the messages of the
+    // window's end; carried out after the framework's close, when the
+    // outermost call returns.
+    LoaderHost::CallScope call( mHost );
     mHost.Shutdown();
+    COleControl::OnClose( dwSaveOption );
 }
 
 BOOL ZentuviaOCXCtrl::PreTranslateMessage( MSG* pMsg )
 {
     if( pMsg != _null && IsBackspaceOrTab( pMsg->message, pMsg->wParam ) )
     {
+        // The game may have the page close the control from inside the key.
+        ReferenceGuard guard( this );
+        LoaderHost::CallScope call( mHost );
         WindowMessage message = { pMsg->message, pMsg->wParam, pMsg->lParam };
         if( mHost.ForwardMessage( message ) != 0 )
             return TRUE;
@@ -165,23 +200,45 @@ LRESULT CALLBACK ZentuviaOCXCtrl::SubclassWindowProc( HWND window, UINT message,
     auto* control = reinterpret_cast<ZentuviaOCXCtrl*>( GetWindowLongPtrW( window, GWLP_USERDATA ) );
     if( control == _null )
         return DefWindowProcW( window, message, wParam, lParam );
-    // A page may let the control go from inside a page function the game
-    // called; the control stays alive until this message is answered.
-    control->ExternalAddRef();
-    ControlTarget target( *control );
-    LRESULT answer = HandleControlMessage( target, window, message, wParam, lParam );
-    control->ExternalRelease();
+    // A page may close the control and let it go from inside a page function
+    // that the message calls, directly or through the game: the control stays
+    // alive until the message is answered, and its host's shutdown waits for
+    // the outermost call. The guard holds across a C++ exception, which must
+    // not unwind through the system's frames, and across a processor fault,
+    // which the platform would otherwise end above this frame without giving
+    // the reference back; either answers 0.
+    ReferenceGuard guard( control );
+    LRESULT answer = 0;
+    ExceptionBarrier(
+        [&]
+        {
+            LoaderHost::CallScope call( control->mHost );
+            auto handle = [&]
+            {
+                ControlTarget target( *control );
+                answer = HandleControlMessage( target, window, message, wParam, lParam );
+            };
+            if( !RunInsideFaultBarrier( handle ) )
+                answer = 0;
+            return S_OK;
+        } );
     return answer;
 }
 
 void ZentuviaOCXCtrl::GetPageURL( wchar_t* buffer, u32 size )
 {
-    CopyPageURL( GetClientSite(), buffer, size );
+    if( GetSender() == Sender::kThisThread )
+        CopyPageURL( GetClientSite(), buffer, size );
+    else
+        CopyPageURLForSender( GetClientSite(), buffer, size );
 }
 
 void ZentuviaOCXCtrl::CallPageScript( const wchar_t* name, ScriptCallArgs* args )
 {
-    ::CallPageScript( GetClientSite(), name, args );
+    if( GetSender() == Sender::kThisThread )
+        ::CallPageScript( GetClientSite(), name, args );
+    else
+        CallPageScriptForSender( GetClientSite(), name, args );
 }
 
 void ZentuviaOCXCtrl::DoPropExchange( CPropExchange* pPX )

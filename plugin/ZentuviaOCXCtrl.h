@@ -6,6 +6,7 @@
 #include <objsafe.h>
 
 #include "LoaderHost.h"
+#include "Platform/UniqueHandle.h"
 
 struct ScriptCallArgs;
 
@@ -53,7 +54,9 @@ public:
     // Backspace and Tab key messages go to the running game first; the
     // container's TranslateAccelerator brings them here.
     virtual BOOL PreTranslateMessage( MSG* pMsg ) override;
-    // The framework's close, then the host's shutdown.
+    // The host's shutdown is asked for (the game is called no more), the
+    // framework's close runs, and the shutdown is carried out when the
+    // outermost call into the control returns.
     virtual void OnClose( DWORD dwSaveOption ) override;
 
     // WM_CREATE: subclasses the window the control draws into, attaches the
@@ -72,10 +75,14 @@ public:
     // message is handled.
     static LRESULT CALLBACK SubclassWindowProc( HWND window, UINT message, WPARAM wParam, LPARAM lParam );
     // The page URL into buffer: at most size - 1 characters and a zero; the
-    // buffer is left as it was without a site, moniker or name.
+    // buffer is left as it was without a site, moniker or name. For the
+    // message being handled: a sender of another thread is written to only
+    // through checks (SenderMemory.h).
     void GetPageURL( wchar_t* buffer, u32 size );
     // Calls the named function of the page's script with the block's
-    // arguments and stores its result (ScriptBridge.h); silent on every failure.
+    // arguments and stores its result (ScriptBridge.h); silent on every
+    // failure. For the message being handled: what a sender of another thread
+    // names is read and written only through checks.
     void CallPageScript( const wchar_t* name, ScriptCallArgs* args );
 
     // The plug-in's central object; window thread only.
@@ -85,6 +92,9 @@ public:
     // The window procedure and user data that were in place before the subclassing.
     LONG_PTR mOldWndProc;
     LONG_PTR mOldUserData;
+    // Drops posted copies of the call-script and page-URL messages on the
+    // way to the control's windows, from the first window on.
+    UniqueWindowHook mPostedCallFilter;
 
     // IObjectSafety, sharing the control's identity and reference count.
     BEGIN_INTERFACE_PART( ObjSafe, IObjectSafety )

@@ -1,17 +1,10 @@
 #include "Common/Memory.h"
 
-#include <atomic>
 #include <cstring>
 
 #include "Common/Log.h"
+#include "Common/MemoryEnvironment.h"
 #include "Platform/Windows.h"
-
-namespace MemorySeam
-{
-// The largest block asked of the heap; tests lower it to reach the
-// out-of-memory path.
-std::atomic<u32> sHeapLimit{ Memory::kLargestBlock };
-} // namespace MemorySeam
 
 namespace
 {
@@ -29,7 +22,7 @@ void* Memory::HeapAlloc( u32 size )
     }
 
     void* pointer = _null;
-    if( size <= MemorySeam::sHeapLimit.load( std::memory_order_relaxed ) )
+    if( size <= MemoryEnvironment::GetHeapLimit() )
     {
         pointer = ::HeapAlloc( ::GetProcessHeap(), 0, size );
     }

@@ -107,6 +107,8 @@ typedef UniqueHandle<NullInvalidTraits<HANDLE, &CloseHandle>> UniqueKernelHandle
 typedef UniqueHandle<FileHandleTraits> UniqueFileHandle;
 typedef UniqueHandle<FindHandleTraits> UniqueFindHandle;
 typedef UniqueHandle<NullInvalidTraits<HKEY, &RegCloseKey>> UniqueRegistryKey;
+// A window hook of SetWindowsHookEx.
+typedef UniqueHandle<NullInvalidTraits<HHOOK, &UnhookWindowsHookEx>> UniqueWindowHook;
 // A library loaded by LoadLibrary: closing releases one load of it.
 typedef UniqueHandle<NullInvalidTraits<HMODULE, &FreeLibrary>> UniqueModule;
 typedef UniqueHandle<NullInvalidTraits<HCERTSTORE, &CloseCertStore>> UniqueCertStore;

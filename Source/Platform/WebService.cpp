@@ -1,6 +1,5 @@
 #include "Platform/WebService.h"
 
-#include <atomic>
 #include <memory>
 #include <new>
 
@@ -15,15 +14,7 @@
 #include "Common/StringEncoding.h"
 #include "Common/StringFormatter.h"
 #include "Platform/Thread.h"
-
-namespace WebServiceSeam
-{
-// The most bytes a target may hold; tests lower it.
-std::atomic<u32> sLargestTarget{ WebService::kLargestTarget };
-// Called on the worker at the start of every transfer; null in the product.
-// Tests hold a transfer there, as a name lookup that never answers would.
-std::atomic<void ( * )()> sBeforeTransfer{ _null };
-} // namespace WebServiceSeam
+#include "Platform/WebServiceEnvironment.h"
 
 namespace
 {
@@ -363,9 +354,7 @@ void WebRequest::AttachToMulti( CURL* handle, WebSession* session )
 WebRequest::Answer WebRequest::Transfer( CURL* handle )
 {
     Answer answer;
-    void ( *beforeTransfer )() = WebServiceSeam::sBeforeTransfer.load();
-    if( beforeTransfer != _null )
-        beforeTransfer();
+    WebServiceEnvironment::BeforeTransfer();
     mTransferHandle = handle;
     answer.mResult = curl_easy_perform( handle );
     mTransferHandle = _null;
@@ -653,7 +642,7 @@ void WebRequest::Release()
 
 u32 WebRequest::LargestTarget() const
 {
-    const u32 service = WebServiceSeam::sLargestTarget.load();
+    const u32 service = WebServiceEnvironment::GetLargestTarget();
     return mLargestTarget < service ? mLargestTarget : service;
 }
 

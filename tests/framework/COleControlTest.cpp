@@ -215,14 +215,18 @@ TEST_F( COleControlTest, AnExceptionInOnCreateFailsActivationWithoutLeaks )
     }
 }
 
-// A site or frame that refuses one step of activation with kRefusal.
+// A site or frame that refuses one step of activation with kRefusal; a frame
+// or document without border space to manage answers SetBorderSpace with
+// E_NOTIMPL.
 const HRESULT kRefusal = E_ACCESSDENIED;
 
 enum class Refused
 {
     GetWindow,
     InPlaceActivate,
-    BorderSpace,
+    UIActivate,
+    FrameBorderSpace,
+    DocumentBorderSpace,
 };
 
 class RefusingFrame : public PageFrame
@@ -231,8 +235,11 @@ public:
     RefusingFrame( HWND window, bool refuse ) : PageFrame( window ), mRefuse( refuse ) {}
     STDMETHODIMP SetBorderSpace( LPCBORDERWIDTHS widths ) override
     {
-        return mRefuse ? kRefusal : PageFrame::SetBorderSpace( widths );
+        ++mBorderSpaceCalls;
+        return mRefuse ? E_NOTIMPL : PageFrame::SetBorderSpace( widths );
     }
+
+    int mBorderSpaceCalls = 0;
 
 private:
     bool mRefuse;
@@ -241,8 +248,8 @@ private:
 class RefusingSite : public PageSite
 {
 public:
-    RefusingSite( HWND window, const RECT& position, PageFrame* frame, Refused step )
-        : PageSite( window, position, L"", frame ), mStep( step )
+    RefusingSite( HWND window, const RECT& position, PageFrame* frame, PageFrame* document, Refused step )
+        : PageSite( window, position, L"", frame ), mDocument( document ), mStep( step )
     {
     }
     STDMETHODIMP GetWindow( HWND* window ) override
@@ -253,8 +260,21 @@ public:
     {
         return mStep == Refused::InPlaceActivate ? kRefusal : PageSite::OnInPlaceActivate();
     }
+    STDMETHODIMP OnUIActivate() override { return mStep == Refused::UIActivate ? kRefusal : PageSite::OnUIActivate(); }
+    STDMETHODIMP GetWindowContext( IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document, LPRECT position,
+                                   LPRECT clip, LPOLEINPLACEFRAMEINFO frameInfo ) override
+    {
+        HRESULT result = PageSite::GetWindowContext( frame, document, position, clip, frameInfo );
+        if( SUCCEEDED( result ) && mDocument )
+        {
+            *document = mDocument.Get();
+            mDocument->AddRef();
+        }
+        return result;
+    }
 
 private:
+    ComPtr<PageFrame> mDocument;
     Refused mStep;
 };
 
@@ -267,12 +287,17 @@ TEST_F( COleControlTest, ARefusedActivationStepStopsActivationAndGivesEverything
         HRESULT expected;
         bool window;
         bool inPlaceActive;
+        bool uiActive;
     };
     const Case cases[] = {
-        { Refused::GetWindow, OLEIVERB_INPLACEACTIVATE, kRefusal, false, false },
-        { Refused::InPlaceActivate, OLEIVERB_INPLACEACTIVATE, kRefusal, false, false },
+        { Refused::GetWindow, OLEIVERB_INPLACEACTIVATE, kRefusal, false, false, false },
+        { Refused::InPlaceActivate, OLEIVERB_INPLACEACTIVATE, kRefusal, false, false, false },
         // In place the control still is; only its UI activation is refused.
-        { Refused::BorderSpace, OLEIVERB_UIACTIVATE, kRefusal, true, true },
+        { Refused::UIActivate, OLEIVERB_UIACTIVATE, kRefusal, true, true, false },
+        // The control asks for no border space: a frame or document that
+        // cannot give any refuses nothing it needs.
+        { Refused::FrameBorderSpace, OLEIVERB_UIACTIVATE, S_OK, true, true, true },
+        { Refused::DocumentBorderSpace, OLEIVERB_UIACTIVATE, S_OK, true, true, true },
     };
     HWND page = CreateWindowExW( 0, L"STATIC", L"page", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 200, 150, _null,
                                  _null, _null, _null );
@@ -280,27 +305,71 @@ TEST_F( COleControlTest, ARefusedActivationStepStopsActivationAndGivesEverything
     RECT position = { 0, 0, 160, 120 };
     for( const Case& c : cases )
     {
+        SCOPED_TRACE( static_cast<int>( c.step ) );
         TestControlState* state = State();
         LONG creates = state->mCreateCalls;
-        ComPtr<PageFrame> frame;
-        frame.Attach( new RefusingFrame( page, c.step == Refused::BorderSpace ) );
+        ComPtr<RefusingFrame> frame;
+        frame.Attach( new RefusingFrame( page, c.step == Refused::FrameBorderSpace ) );
+        ComPtr<RefusingFrame> document;
+        if( c.step == Refused::DocumentBorderSpace )
+            document.Attach( new RefusingFrame( page, true ) );
         ComPtr<PageSite> site;
-        site.Attach( new RefusingSite( page, position, frame.Get(), c.step ) );
+        site.Attach( new RefusingSite( page, position, frame.Get(), document.Get(), c.step ) );
         ComPtr<IOleObject> control = Create<IOleObject>( IID_IOleObject );
         ASSERT_NE( _null, control.Get() );
         EXPECT_EQ( S_OK, control->SetClientSite( site.Get() ) );
         EXPECT_EQ( c.expected, control->DoVerb( c.verb, _null, site.Get(), 0, page, &position ) );
         EXPECT_EQ( c.window ? creates + 1 : creates, state->mCreateCalls );
         EXPECT_EQ( c.inPlaceActive, site->IsInPlaceActive() );
-        EXPECT_FALSE( site->IsUIActive() );
-        EXPECT_EQ( _null, frame->GetActiveObject() );
+        EXPECT_EQ( c.uiActive, site->IsUIActive() );
+        EXPECT_EQ( c.uiActive, frame->GetActiveObject() != _null );
+        if( c.step == Refused::FrameBorderSpace )
+        {
+            EXPECT_GT( frame->mBorderSpaceCalls, 0 ) << "asked, and its refusal passed over";
+        }
+        if( document )
+        {
+            EXPECT_GT( document->mBorderSpaceCalls, 0 ) << "asked, and its refusal passed over";
+            EXPECT_NE( _null, document->GetActiveObject() );
+        }
 
         EXPECT_EQ( S_OK, control->Close( OLECLOSE_NOSAVE ) );
+        EXPECT_EQ( _null, frame->GetActiveObject() );
         EXPECT_EQ( S_OK, control->SetClientSite( _null ) );
         EXPECT_EQ( 0u, ReleaseHeld( control ) );
         EXPECT_EQ( 1u, site->GetReferenceCount() );
         EXPECT_EQ( 2u, frame->GetReferenceCount() );
+        if( document )
+        {
+            EXPECT_EQ( _null, document->GetActiveObject() );
+            EXPECT_EQ( 2u, document->GetReferenceCount() ) << "the test's and the site's";
+        }
     }
     DestroyWindow( page );
+}
+
+// A control that is closed while its window is being created, and activated
+// again from inside that creation, lives on in the window the nested
+// activation made; the one whose creation it left is gone.
+TEST_F( COleControlTest, AWindowMadeByANestedActivationDuringCreationIsKept )
+{
+    TestControlState* state = State();
+    state->mReactivateInCreate = TRUE;
+    LONG creates = state->mCreateCalls;
+    PageHost host;
+    std::wstring error;
+    ASSERT_TRUE( host.Open( TestPage(), L"http://127.0.0.1/page.html", error ) )
+        << std::string( error.begin(), error.end() );
+    EXPECT_EQ( creates + 2, state->mCreateCalls );
+    HWND window = host.GetControlWindow();
+    ASSERT_NE( _null, window ) << "the control knows its live window";
+    EXPECT_EQ( window, state->mSubclassedWindow );
+    EXPECT_TRUE( IsWindowVisible( window ) );
+    EXPECT_TRUE( host.GetSite()->IsUIActive() );
+
+    std::wstring report;
+    EXPECT_TRUE( host.Close( report ) ) << std::string( report.begin(), report.end() );
+    EXPECT_FALSE( IsWindow( window ) ) << "no window is left pointing at the control";
+    EXPECT_EQ( 0, state->mLiveControls );
 }
 } // namespace

@@ -168,6 +168,15 @@ int TestControl::OnCreate( LPCREATESTRUCT createStruct )
 {
     ++sState.mCreateCalls;
     Throw( sState.mThrowInCreate );
+    if( sState.mReactivateInCreate )
+    {
+        // As a container closing the control from inside its creation, and
+        // the control coming up again at once.
+        sState.mReactivateInCreate = FALSE;
+        InPlaceDeactivate();
+        OnActivateInPlace( TRUE, _null );
+        return 0;
+    }
     if( COleControl::OnCreate( createStruct ) == -1 || sState.mFailCreate )
         return -1;
     // The window is found through the control's device context, as a real control does.

@@ -28,6 +28,7 @@ struct TestControlState
     BOOL mUIActiveInCreate;     // OnActivateInPlace( TRUE ) from OnCreate succeeded
     TestThrow mThrowInExchange; // set by a test: thrown by DoPropExchange
     TestThrow mThrowInCreate;   // set by a test: thrown by OnCreate
+    BOOL mReactivateInCreate;   // set by a test: the next OnCreate deactivates and activates the control again
     HWND mSubclassedWindow;
     wchar_t mText[256]; // the control's "text" after its last exchange
     long mCount;        // the control's "count" after its last exchange

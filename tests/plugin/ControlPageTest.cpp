@@ -16,7 +16,12 @@
 #include "ControlMessages.h"
 #include "PageParameters.h"
 #include "Platform/System.h"
+#include "FixtureFiles.h"
+#include "GdiObjectCount.h"
+#include "HostWindowFixture.h"
+#include "LoaderStartFixture.h"
 #include "InstallFixture.h"
+#include "../Common/WaitUntil.h"
 #include "../fixtures/HttpTestServer.h"
 #include "LoaderHostSeam.h"
 #include "PageHost.h"
@@ -223,11 +228,106 @@ TEST_F( ControlPageTest, PluginokRunsWhenTheControlAttaches )
     EXPECT_EQ( GetWindowLongPtrW( host.GetControlWindow(), GWLP_USERDATA ), reinterpret_cast<LONG_PTR>( control ) );
 }
 
+// The page removes the control from inside "pluginok", which runs while the
+// control's window is created; then it closes the page too (deferred).
 TEST_F( ControlPageTest, PageThatClosesItselfInsidePluginokGoesCleanly )
 {
-    Open( {}, L"function pluginok() { pagehost.log( 'closing' ); pagehost.close(); }" );
-    ASSERT_TRUE( RunUntil( [&] { return mQuit; } ) ) << "the close arrives from the message loop";
-    // TearDown closes the page and checks that every reference came back.
+    PageHost& host =
+        Open( {}, L"function pluginok() { pagehost.log( 'closing' ); pagehost.close(); pagehost.close(); }" );
+    EXPECT_TRUE( Logged( host, L"closing" ) );
+    EXPECT_EQ( host.GetControl(), _null ) << "removed inside the call";
+    EXPECT_EQ( host.GetControlWindow(), _null );
+    ASSERT_TRUE( RunUntil( [&] { return mQuit; } ) ) << "the page's own close arrives from the message loop";
+    // TearDown closes the page and checks that every reference came back and
+    // that the control went away.
+}
+
+// The game calls the page from inside the key the control forwarded to it,
+// and the page removes the control there: the game's code returns into a
+// library that is still loaded, which goes once the key's message returns.
+TEST_F( ControlPageTest, PageRemovingTheControlInsideAGameEventGoesCleanly )
+{
+    const int threadsBefore = plugintest::CountThreads();
+    PageHost& host = Open( LocalGame(), std::wstring( kGameScript ) +
+                                            L"function gameEvent( what ) { pagehost.log( 'removing on ' + what );"
+                                            L"  pagehost.close(); pagehost.close(); }" );
+    ASSERT_TRUE( RunUntil( [&] { return Logged( host, L"game started" ); } ) );
+    const std::wstring game = Control( host )->mHost.mLoaderPath.Str();
+    ASSERT_NE( GetModuleHandleW( game.c_str() ), _null );
+
+    PostMessageW( host.GetControlWindow(), WM_KEYDOWN, VK_SPACE, 0 );
+    ASSERT_TRUE( RunUntil( [&] { return host.GetControl() == _null; } ) );
+    EXPECT_TRUE( Logged( host, L"removing on serve" ) );
+    EXPECT_EQ( GetModuleHandleW( game.c_str() ), _null ) << "the game's library is released";
+    EXPECT_TRUE( WaitUntil( [threadsBefore] { return plugintest::CountThreads() <= threadsBefore; } ) )
+        << plugintest::CountThreads() << " threads, " << threadsBefore << " before";
+}
+
+// The sample loader that calls the page from each of its exports, and a page
+// that removes the control inside the call of one of them: the game's code
+// returns into its library ("back" is recorded), which goes when the
+// outermost call returns, and the game is deleted once.
+TEST_F( ControlPageTest, PageRemovingTheControlInsideAnyCallOfTheGameGoesCleanly )
+{
+    const std::wstring loader = mRoot + L"\\pagecalls.dll";
+    ASSERT_TRUE( CopyFileW( fixtures::BuildPath( "sample_loader_pagecalls.dll" ).c_str(), loader.c_str(), FALSE ) );
+    const MD5Digest digest = ComputeFileMD5( StringPtr( loader.c_str() ) );
+    mDigests.emplace( std::vector<MD5Digest>{ digest } );
+    const std::wstring log = mRoot + L"\\calls.log";
+    SetEnvironmentVariableW( L"ZENTU_SAMPLE_LOADER_LOG", log.c_str() );
+    const wchar_t* const calls[] = { L"create", L"setup", L"update", L"render", L"message", L"delete" };
+    for( const wchar_t* call : calls )
+    {
+        const std::string name( call, call + wcslen( call ) );
+        SCOPED_TRACE( name );
+        const int threadsBefore = plugintest::CountThreads();
+        plugintest::GdiObjectCount drawing;
+        ASSERT_TRUE( drawing.IsInstalled() );
+        DeleteFileW( log.c_str() );
+        PageHost& host = Open( { { L"liburl", L"local://" + loader },
+                                 { L"libmd5", MD5::ToString( digest ).Str() },
+                                 { L"game", L"PageCalls" },
+                                 { L"param0", L"title=Calls" } },
+                               std::wstring( L"function on" ) + call +
+                                   L"() { pagehost.log( 'removing' ); pagehost.close(); pagehost.close(); }" );
+        if( name == "message" )
+        {
+            ASSERT_TRUE( RunUntil( [&] { return Control( host ) && Control( host )->mHost.mGameRunning == 1; } ) );
+            PostMessageW( host.GetControlWindow(), WM_KEYDOWN, VK_SPACE, 0 );
+        }
+        if( name == "delete" )
+        {
+            ASSERT_TRUE( RunUntil( [&] { return Control( host ) && Control( host )->mHost.mGameRunning == 1; } ) );
+            std::wstring report;
+            EXPECT_TRUE( host.Close( report ) ) << std::string( report.begin(), report.end() );
+        }
+        ASSERT_TRUE( RunUntil( [&] { return host.GetControl() == _null; } ) );
+        EXPECT_TRUE( Logged( host, L"removing" ) || name == "delete" );
+        EXPECT_EQ( GetModuleHandleW( loader.c_str() ), _null ) << "the game's library is released";
+
+        std::vector<std::string> names;
+        std::vector<unsigned char> bytes = filetest::ReadBytes( log );
+        for( const std::string& line : plugintest::Split( std::string( bytes.begin(), bytes.end() ), '\n' ) )
+        {
+            const std::vector<std::string> fields = plugintest::Split( line, '\t' );
+            if( !line.empty() )
+                names.push_back( fields[0] == "back" && fields.size() > 1 ? "back " + fields[1] : fields[0] );
+        }
+        std::vector<std::string> afterClose;
+        for( size_t i = 0; i < names.size() && afterClose.empty(); ++i )
+        {
+            if( names[i] == name )
+                afterClose.assign( names.begin() + static_cast<std::ptrdiff_t>( i ) + 1, names.end() );
+        }
+        const std::vector<std::string> expected =
+            name == "delete" ? std::vector<std::string>{ "back delete" }
+                             : std::vector<std::string>{ "back " + name, "delete", "back delete" };
+        EXPECT_EQ( afterClose, expected ) << "the game got no call after the close but its delete";
+        EXPECT_TRUE( drawing.AllGivenBack() );
+        EXPECT_TRUE( WaitUntil( [threadsBefore] { return plugintest::CountThreads() <= threadsBefore; } ) )
+            << plugintest::CountThreads() << " threads, " << threadsBefore << " before";
+    }
+    SetEnvironmentVariableW( L"ZENTU_SAMPLE_LOADER_LOG", _null );
 }
 
 TEST_F( ControlPageTest, GameTalksToThePageAndTakesInput )
@@ -471,6 +571,69 @@ TEST_F( ControlPageTest, WindowProcedureWithoutItsControlAnswersByDefault )
     for( const std::wstring& line : host.GetScript()->GetLogLines() )
         calls += line == L"pluginok";
     EXPECT_EQ( calls, 2u );
+}
+
+// A buffer in the image that holds the plug-in's code (this test program's),
+// whose address another process can learn: the plug-in's image lies at the
+// same place in every process of the machine.
+wchar_t sPluginImageBuffer[64] = L"pluginok";
+
+// Any program on the desktop can send or post the control window's private
+// messages, with pointers that mean nothing in this process: here another
+// process names the buffer above, memory that is not there, and the buffer's
+// bytes as an argument block. Nothing is written into the image, no fault
+// ends a message without the control's reference given back, no call reaches
+// the page, and the control goes on serving its own thread.
+TEST_F( ControlPageTest, PrivateMessagesFromAnotherProcessDoNoHarm )
+{
+    PageHost& host = Open( {} );
+    HWND window = host.GetControlWindow();
+    ASSERT_NE( window, _null );
+    wchar_t command[512];
+    swprintf( command, 512, L"\"%ls\" %llx %llx", fixtures::BuildPath( "private_sender.exe" ).c_str(),
+              static_cast<unsigned long long>( reinterpret_cast<UINT_PTR>( window ) ),
+              static_cast<unsigned long long>( reinterpret_cast<UINT_PTR>( sPluginImageBuffer ) ) );
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof( startup );
+    PROCESS_INFORMATION started = {};
+    ASSERT_TRUE( CreateProcessW( _null, command, _null, _null, FALSE, 0, _null, _null, &startup, &started ) );
+    UniqueKernelHandle process( started.hProcess );
+    UniqueKernelHandle thread( started.hThread );
+    // The sender waits for each answer: the messages are handled while this
+    // thread runs its messages.
+    ASSERT_TRUE( RunUntil( [&] { return WaitForSingleObject( process.Get(), 0 ) == WAIT_OBJECT_0; } ) );
+    MSG message;
+    while( PeekMessageW( &message, _null, 0, 0, PM_REMOVE ) )
+    {
+        TranslateMessage( &message );
+        DispatchMessageW( &message );
+    }
+    DWORD exitCode = 1;
+    GetExitCodeProcess( process.Get(), &exitCode );
+    EXPECT_EQ( exitCode, 0u ) << "every sent message was answered";
+
+    EXPECT_STREQ( sPluginImageBuffer, L"pluginok" ) << "nothing is written into the plug-in's image";
+    size_t calls = 0;
+    for( const std::wstring& line : host.GetScript()->GetLogLines() )
+        calls += line == L"pluginok";
+    EXPECT_EQ( calls, 1u ) << "no call of another process reached the page";
+    wchar_t buffer[64] = L"";
+    SendMessageW( window, WM_PLUGIN_GETPAGEURL, reinterpret_cast<WPARAM>( buffer ), 64 );
+    EXPECT_STREQ( buffer, kPageURL ) << "this thread's own messages are served";
+    // TearDown checks that the control gave every reference back and went away.
+}
+
+// A message of this thread is the host's or the game's own, whose pointers
+// are taken as they come; one that faults inside the handler ends there, the
+// control keeps serving and gives every reference back in the end.
+TEST_F( ControlPageTest, AFaultInsideAPrivateMessageLeavesTheControlWhole )
+{
+    PageHost& host = Open( {} );
+    HWND window = host.GetControlWindow();
+    EXPECT_EQ( 0, SendMessageW( window, WM_PLUGIN_GETPAGEURL, 0x10, 64 ) );
+    wchar_t buffer[64] = L"";
+    SendMessageW( window, WM_PLUGIN_GETPAGEURL, reinterpret_cast<WPARAM>( buffer ), 64 );
+    EXPECT_STREQ( buffer, kPageURL );
 }
 
 TEST_F( ControlPageTest, PageURLComesFromTheSite )

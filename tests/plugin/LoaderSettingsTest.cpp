@@ -5,7 +5,7 @@
 
 #include "Common/MD5.h"
 #include "Common/Memory.h"
-#include "LoaderHostSeam.h"
+#include "BuildPolicy.h"
 #include "LoaderSettings.h"
 #include "Platform/FileSystem.h"
 
@@ -43,11 +43,12 @@ std::string Lower( std::string text )
 TEST( LoaderSettings, BuiltLoadersAreAcceptedByTheirDigests )
 {
     const std::vector<std::string> files = Items( BUILT_LOADER_FILES );
-    ASSERT_GE( LoaderHostSeam::sAcceptedDigestCount, files.size() );
+    ASSERT_GE( BuildPolicy::kPolicy.mAcceptedDigestCount, files.size() );
     for( size_t i = 0; i < files.size(); ++i )
     {
         const MD5Digest digest = ComputeFileMD5( Wide( files[i] ).c_str() );
-        EXPECT_TRUE( Memory::MemEqual( &digest, LoaderHostSeam::sAcceptedDigests[i], sizeof( digest ) ) ) << files[i];
+        EXPECT_TRUE( Memory::MemEqual( &digest, BuildPolicy::kPolicy.mAcceptedDigests[i], sizeof( digest ) ) )
+            << files[i];
         EXPECT_TRUE( IsAcceptedDigest( digest ) ) << files[i];
     }
 }
@@ -60,11 +61,11 @@ TEST( LoaderSettings, ConfiguredDigestTextsBecomeTheRawBytesTheyName )
     std::vector<std::string> texts = Items( CONFIGURED_DIGESTS );
     if( texts.size() > 4 - built )
         texts.resize( 4 - built );
-    ASSERT_EQ( LoaderHostSeam::sAcceptedDigestCount, built + texts.size() );
+    ASSERT_EQ( BuildPolicy::kPolicy.mAcceptedDigestCount, built + texts.size() );
     for( size_t i = 0; i < texts.size(); ++i )
     {
         MD5Digest digest;
-        Memory::MemCpy( &digest, LoaderHostSeam::sAcceptedDigests[built + i], sizeof( digest ) );
+        Memory::MemCpy( &digest, BuildPolicy::kPolicy.mAcceptedDigests[built + i], sizeof( digest ) );
         std::wstring text = MD5::ToString( digest ).Str();
         EXPECT_EQ( std::string( text.begin(), text.end() ), Lower( texts[i] ) );
         EXPECT_TRUE( IsAcceptedDigest( digest ) ) << texts[i];

@@ -523,7 +523,10 @@ protected:
                                        L"function large() { return 4294967298; }"
                                        L"function half() { return 0.5; }"
                                        L"function nothing() {}"
-                                       L"function kinds( a, b, c ) { return typeof a + typeof b + typeof c; }" },
+                                       L"function kinds( a, b, c ) { return typeof a + typeof b + typeof c; }"
+                                       L"function logged() { pagehost.log( 'logged ran' ); return 42; }"
+                                       L"function counted( a, b, c ) { pagehost.log( 'counted' );"
+                                       L"  return a + '|' + b + '|' + c; }" },
                                      error ) );
         mDocument.Attach( new PageDocument( mScript.Get() ) );
         mBrowser.Attach( new PageBrowser( mDocument.Get() ) );
@@ -589,6 +592,83 @@ TEST_F( PageScriptBridgeTest, PageFunctionsAnswerThroughTheSite )
         EXPECT_EQ( Describe( result ), c.expected ) << c.function;
     }
     // Without a block the function runs and its answer is dropped.
-    CallPageScript( mSite.Get(), L"answer", _null );
+    CallPageScript( mSite.Get(), L"logged", _null );
+    EXPECT_EQ( mScript->GetLogLines(), std::vector<std::wstring>{ L"logged ran" } );
+}
+
+// Nodes in the image that holds the plug-in's code: a sender of another
+// process may name them.
+ValueNode sImageResult;
+wchar_t sImageBuffer[64] = L"image";
+
+// A call of another thread: what it names is read through checks and within
+// limits, and its result is written only into memory of this process's own.
+TEST_F( PageScriptBridgeTest, CallsOfAnotherThreadReachThePageOnlyThroughChecks )
+{
+    const wchar_t* const nowhere = reinterpret_cast<const wchar_t*>( 0x10 );
+    const std::wstring longName( kSenderNameLimit + 1, L'c' );
+    std::vector<ValueNode> many( kSenderArgumentLimit + 1, ValueNode( static_cast<s32>( 1 ) ) );
+    ValueNode textNowhere( StringPtr( L"text" ), ValueNode::kText );
+    struct Case
+    {
+        const char* mName;
+        const wchar_t* mFunction;
+        RawBlock mBlock;
+        bool mCalled;
+    };
+    ValueNode good[3] = { ValueNode( true ), ValueNode( static_cast<s32>( 7 ) ), ValueNode( L"text" ) };
+    ValueNode badText[1] = { ValueNode( L"text" ) };
+    ValueNode* heapResult = new ValueNode;
+    // Whatever a node held before is its owner's: it is made anew, not freed.
+    ValueNode* heldResult = new ValueNode( L"held before" );
+    wchar_t* heldText = heldResult->mValue.mText;
+    const Case cases[] = {
+        { "arguments and a result", L"counted", { 3, 3, good, heapResult }, true },
+        { "a result node that held a text", L"counted", { 3, 3, good, heldResult }, true },
+        { "a result node in the image", L"counted", { 3, 3, good, &sImageResult }, true },
+        { "a result node nowhere", L"counted", { 3, 3, good, reinterpret_cast<ValueNode*>( 0x10 ) }, true },
+        { "a name nowhere", nowhere, { 3, 3, good, _null }, false },
+        { "a name over the limit", longName.c_str(), { 0, 0, _null, _null }, false },
+        { "arguments nowhere", L"counted", { 3, 3, reinterpret_cast<ValueNode*>( 0x10 ), _null }, false },
+        { "more arguments than the limit",
+          L"counted",
+          { kSenderArgumentLimit + 1, kSenderArgumentLimit + 1, many.data(), _null },
+          false },
+        { "a text nowhere", L"counted", { 1, 1, badText, _null }, false },
+    };
+    badText[0].mValue.mText = const_cast<wchar_t*>( nowhere );
+    for( const Case& c : cases )
+    {
+        SCOPED_TRACE( c.mName );
+        const size_t before = mScript->GetLogLines().size();
+        RawBlock block = c.mBlock;
+        CallPageScriptForSender( mSite.Get(), c.mFunction, AsBlock( block ) );
+        EXPECT_EQ( mScript->GetLogLines().size(), before + ( c.mCalled ? 1 : 0 ) );
+    }
+    EXPECT_EQ( Describe( *heapResult ), L"text:text|7|true" );
+    EXPECT_EQ( Describe( *heldResult ), L"text:text|7|true" );
+    EXPECT_EQ( Describe( sImageResult ), L"type:0" ) << "the image is not written";
+    badText[0].mValue.mText = _null;
+    delete heapResult;
+    delete heldResult;
+    delete[] heldText;
+
+    // Without a block the function is called by the name that was read.
+    const size_t before = mScript->GetLogLines().size();
+    CallPageScriptForSender( mSite.Get(), L"logged", _null );
+    EXPECT_EQ( mScript->GetLogLines().size(), before + 1 );
+}
+
+TEST_F( PageScriptBridgeTest, ThePageURLGoesToAnotherThreadOnlyIntoItsOwnMemory )
+{
+    std::vector<wchar_t> heap( 64, L'#' );
+    CopyPageURLForSender( mSite.Get(), heap.data(), 64 );
+    EXPECT_STREQ( heap.data(), L"http://127.0.0.1/page.html" );
+    std::vector<wchar_t> cut( 8, L'#' );
+    CopyPageURLForSender( mSite.Get(), cut.data(), 5 );
+    EXPECT_STREQ( cut.data(), L"http" );
+    CopyPageURLForSender( mSite.Get(), sImageBuffer, 64 );
+    EXPECT_STREQ( sImageBuffer, L"image" );
+    CopyPageURLForSender( mSite.Get(), reinterpret_cast<wchar_t*>( 0x10 ), 64 );
 }
 } // namespace

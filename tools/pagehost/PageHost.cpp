@@ -90,6 +90,7 @@ bool PageHost::Open( const PageObject& page, const std::wstring& pageURL, std::w
     // The page's script runs before the control exists, as in a browser, so
     // that the control finds the page's functions from its first message on.
     mScript.Attach( new PageScript( mWindow, page.mName ) );
+    mScript->SetCloseNow( [this] { RemoveControl(); } );
     if( !mScript->Start( page.mScripts, error ) )
         return false;
     mDocument.Attach( new PageDocument( mScript.Get() ) );
@@ -103,6 +104,9 @@ bool PageHost::Open( const PageObject& page, const std::wstring& pageURL, std::w
         error = L"cannot create the control " + page.mClassID + L": " + Hex( result );
         return false;
     }
+    mEndSink.Attach( new ControlEndSink );
+    DWORD connection = 0;
+    mControl->Advise( mEndSink.Get(), &connection );
     DWORD status = 0;
     mControl->GetMiscStatus( DVASPECT_CONTENT, &status );
     if( status & OLEMISC_SETCLIENTSITEFIRST )
@@ -131,8 +135,11 @@ bool PageHost::Open( const PageObject& page, const std::wstring& pageURL, std::w
     }
     SIZEL extent = { ToHimetric( page.mWidth ), ToHimetric( page.mHeight ) };
     mControl->SetExtent( DVASPECT_CONTENT, &extent );
+    // The page's script may remove the control while it activates, giving
+    // away the last reference the page holds (the control keeps itself for
+    // the call): then the activation has nothing left to fail.
     result = mControl->DoVerb( OLEIVERB_INPLACEACTIVATE, _null, mSite.Get(), 0, mWindow, &position );
-    if( FAILED( result ) )
+    if( FAILED( result ) && mControl )
     {
         error = L"activating the control failed: " + Hex( result );
         return false;
@@ -161,19 +168,37 @@ bool PageHost::PreTranslate( MSG& message )
     return active->TranslateAccelerator( &message ) == S_OK;
 }
 
+ULONG PageHost::ReleaseControl()
+{
+    // Taken out first: the control may call back into the page meanwhile.
+    ComPtr<IOleObject> control;
+    control.Swap( mControl );
+    control->Close( OLECLOSE_NOSAVE );
+    if( mSiteSet )
+        control->SetClientSite( _null );
+    mSiteSet = false;
+    return control.Detach()->Release();
+}
+
+void PageHost::RemoveControl()
+{
+    if( mControl )
+        ReleaseControl();
+}
+
 bool PageHost::Close( std::wstring& report )
 {
     report.clear();
     if( mControl )
     {
-        mControl->Close( OLECLOSE_NOSAVE );
-        if( mSiteSet )
-            mControl->SetClientSite( _null );
-        ULONG left = mControl.Detach()->Release();
+        ULONG left = ReleaseControl();
         if( left != 0 )
             report += L"the control still holds " + std::to_wstring( left ) + L" references; ";
     }
     mSiteSet = false;
+    if( mEndSink && !mEndSink->IsControlGone() )
+        report += L"the control is still alive; ";
+    mEndSink.Reset();
     if( mSite )
         mSite->SetBrowser( _null );
     if( mBrowser && mBrowser->GetReferenceCount() != 1 )

@@ -8,10 +8,15 @@
 // Close gives the control back the way a browser does (IOleObject::Close,
 // SetClientSite( null ), the last Release) and then checks that every
 // reference that the control took on the site, the frame and the bag came
-// back and that the control itself went away. Window thread only; the
-// thread must have called OleInitialize.
+// back and that the control itself went away. The page's script can give the
+// control back the same way from inside a call, as a browser does when the
+// script removes the control's element (a second pagehost.close()); Close
+// then finds the control gone and checks the rest. Whether the control went
+// away is seen by an advise sink it holds until it is destroyed. Window
+// thread only; the thread must have called OleInitialize.
 #pragma once
 
+#include "ControlEndSink.h"
 #include "PageFile.h"
 #include "PageFrame.h"
 #include "PageBrowser.h"
@@ -37,6 +42,10 @@ public:
     // Harmless when nothing is open.
     bool Close( std::wstring& report );
 
+    // Gives the control back at once, as a browser removing its element does,
+    // from inside whatever call is on the stack. Harmless when it is gone.
+    void RemoveControl();
+
     // Offers a keyboard or mouse message to the page's UI-active control
     // (IOleInPlaceActiveObject::TranslateAccelerator); true when it took it.
     bool PreTranslate( MSG& message );
@@ -45,7 +54,7 @@ public:
     HWND GetWindow() const { return mWindow; }
     // The control's own window, or null.
     HWND GetControlWindow() const;
-    // Borrowed; null when not open.
+    // Borrowed; null when not open or the control was removed.
     IOleObject* GetControl() const { return mControl.Get(); }
     PageSite* GetSite() const { return mSite.Get(); }
     PageFrame* GetFrame() const { return mFrame.Get(); }
@@ -54,8 +63,13 @@ public:
     PageScript* GetScript() const { return mScript.Get(); }
 
 private:
+    // Close, SetClientSite( null ) and the last Release: the references the
+    // control still has after that Release.
+    ULONG ReleaseControl();
+
     HWND mWindow = _null;
     ComPtr<IOleObject> mControl;
+    ComPtr<ControlEndSink> mEndSink;
     ComPtr<PageSite> mSite;
     ComPtr<PageFrame> mFrame;
     ComPtr<PagePropertyBag> mBag;

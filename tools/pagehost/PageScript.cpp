@@ -7,6 +7,7 @@
 #include "framework/ScopedVariant.h"
 
 #include <cwchar>
+#include <utility>
 
 namespace
 {
@@ -58,6 +59,7 @@ public:
     }
 
     const std::vector<std::wstring>& GetLines() const { return mLines; }
+    void SetCloseNow( std::function<void()> closeNow ) { mCloseNow = std::move( closeNow ); }
 
 private:
     ~PageScriptObject() override = default;
@@ -82,8 +84,17 @@ private:
         }
         if( id == kCloseId )
         {
-            PageHostSay( L"page " + mPageName + L": script closes the page" );
-            PostMessageW( mPageWindow, WM_CLOSE, 0, 0 );
+            if( ++mCloseCalls == 1 || !mCloseNow )
+            {
+                PageHostSay( L"page " + mPageName + L": script closes the page" );
+                PostMessageW( mPageWindow, WM_CLOSE, 0, 0 );
+                return S_OK;
+            }
+            PageHostSay( L"page " + mPageName + L": script removes the control" );
+            // What the handler closes may hold the last reference to this
+            // object's engine: the handler is kept for the call.
+            const std::function<void()> closeNow = mCloseNow;
+            closeNow();
             return S_OK;
         }
         return DISP_E_MEMBERNOTFOUND;
@@ -99,6 +110,8 @@ private:
     HWND mPageWindow;
     std::wstring mPageName;
     std::vector<std::wstring> mLines;
+    int mCloseCalls = 0;
+    std::function<void()> mCloseNow;
 };
 
 PageScript::PageScript( HWND pageWindow, const std::wstring& pageName ) : mPageName( pageName )
@@ -116,6 +129,11 @@ void* PageScript::FindInterface( REFIID iid )
     if( IsEqualIID( iid, IID_IUnknown ) || IsEqualIID( iid, IID_IActiveScriptSite ) )
         return static_cast<IActiveScriptSite*>( this );
     return _null;
+}
+
+void PageScript::SetCloseNow( std::function<void()> closeNow )
+{
+    mObject->SetCloseNow( std::move( closeNow ) );
 }
 
 const std::vector<std::wstring>& PageScript::GetLogLines() const

@@ -7,7 +7,9 @@
 //  - pagehost.log( text ) writes "pagehost: page NAME: log: TEXT";
 //  - pagehost.close() closes the page the way window.close() does: later,
 //    from the message loop (the page window gets WM_CLOSE posted), never
-//    inside the call that asked for it.
+//    inside the call that asked for it. A second call closes the page's
+//    control the way a browser does when the script removes the control's
+//    element: at once, inside the call (SetCloseNow names what that does).
 // Script errors are written as "pagehost: page NAME: script error: ...".
 //
 // Created with one reference held by its creator. Stop closes the engine,
@@ -20,6 +22,7 @@
 
 #include <activscp.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +32,10 @@ class PageScript final : public ComObject<IActiveScriptSite>
 {
 public:
     PageScript( HWND pageWindow, const std::wstring& pageName );
+
+    // What a second pagehost.close() runs, inside the script's call; nothing
+    // without one.
+    void SetCloseNow( std::function<void()> closeNow );
 
     // Starts the engine and runs the blocks. False, with the reason in
     // error, when the engine cannot be made or a block does not parse; the

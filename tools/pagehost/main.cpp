@@ -15,7 +15,8 @@
 // and the game after the page's script logged a line containing TEXT
 // (default "game started") and a serve was played with the space key; the
 // run then ends (an error when N milliseconds pass first). Page script
-// writes lines and closes its page through the "pagehost" object.
+// writes lines and closes its page through the "pagehost" object (a second
+// close removes the control at once, inside the call).
 // Prints one line per step; exits with 0 when every page opened and closed
 // with all references given back, 1 otherwise, 2 on a usage error.
 #include "PageHost.h"

@@ -5,10 +5,12 @@
 #include "Common/Types.h"
 #include "ScopedSeam.h"
 
+// The test programs' definition of the memory module's environment
+// (Common/MemoryEnvironment.h), linked in place of the library's own.
 namespace MemorySeam
 {
 // The largest block that Memory::HeapAlloc asks the heap for
-// (Memory::kLargestBlock in the product).
+// (Memory::kLargestBlock unless a test says otherwise).
 extern std::atomic<u32> sHeapLimit;
 } // namespace MemorySeam
 

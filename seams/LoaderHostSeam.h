@@ -8,36 +8,39 @@
 #include "Common/StringPtr.h"
 #include "Common/Types.h"
 #include "HeldCalls.h"
-#include "LoaderHost.h"
+#include "LoaderPolicy.h"
 #include "ScopedSeam.h"
 
+// What the install-folder choice asks of the machine: the shell's profile
+// folder and the volumes' free space unless a test gives its own.
+struct InstallEnvironment
+{
+    String ( *mGetUserProfileDirectory )();
+    u64 ( *mGetFreeDiskSpace )( StringPtr path );
+};
+
+// The test programs' definitions of the loader host's policy and environment
+// (plugin/LoaderPolicy.h, plugin/LoaderEnvironment.h), linked in place of the
+// DLL's own: variables that start as the DLL's values, and that a test changes
+// for its own life through the scoped overrides below.
 namespace LoaderHostSeam
 {
-// The machine as the install-folder choice sees it: the shell's profile
-// folder and the volumes' free space in the product.
 extern InstallEnvironment sInstallEnvironment;
 
-// The settings of the build (plugin/BuildSettings.h in the product).
-extern const wchar_t* const* sAcceptedPublishers; // ends with a null entry
-extern const u8 ( *sAcceptedDigests )[16];
-extern u32 sAcceptedDigestCount;
-extern const wchar_t* sSupportAddress;
-extern const wchar_t* sBlockListUrl;
-extern u32 sLargestLoaderSize;
+// The settings of the build (BuildPolicy::kPolicy unless a test says otherwise).
+extern LoaderPolicy sPolicy;
 
-// The clock of the download's stall rule (Time::GetCurrentTickCount in the
-// product).
+// The clock of the download's stall rule (Time::GetCurrentTickCount).
 extern u32 ( *sTickCount )();
 // Called on the unpack worker of a finished loader download before it
-// unpacks (null in the product).
+// unpacks, when set.
 extern std::atomic<void ( * )()> sBeforeUnpack;
 
 // The folder below which the start looks for the launcher program.
 extern String ( *sGetLocalAppDataDirectory )();
-// Called between the check of the loader file and its load; null in the
-// product.
+// Called between the check of the loader file and its load, when set.
 extern void ( *sAfterCheck )( StringPtr path );
-// The digest of an unsigned loader file (ComputeFileMD5 in the product).
+// The digest of an unsigned loader file (ComputeFileMD5).
 extern MD5Digest ( *sComputeFileMD5 )( StringPtr path );
 } // namespace LoaderHostSeam
 
@@ -57,7 +60,7 @@ class ScopedAcceptedPublishers
 {
 public:
     explicit ScopedAcceptedPublishers( std::vector<const wchar_t*> names )
-        : mNames( WithEnd( names ) ), mSeam( LoaderHostSeam::sAcceptedPublishers, mNames.data() )
+        : mNames( WithEnd( names ) ), mSeam( LoaderHostSeam::sPolicy.mAcceptedPublishers, mNames.data() )
     {
     }
 
@@ -78,8 +81,8 @@ class ScopedAcceptedDigests
 public:
     explicit ScopedAcceptedDigests( const std::vector<MD5Digest>& digests )
         : mDigests( digests ),
-          mSeam( LoaderHostSeam::sAcceptedDigests, reinterpret_cast<const u8 ( * )[16]>( mDigests.data() ) ),
-          mCount( LoaderHostSeam::sAcceptedDigestCount, static_cast<u32>( mDigests.size() ) )
+          mSeam( LoaderHostSeam::sPolicy.mAcceptedDigests, reinterpret_cast<const u8 ( * )[16]>( mDigests.data() ) ),
+          mCount( LoaderHostSeam::sPolicy.mAcceptedDigestCount, static_cast<u32>( mDigests.size() ) )
     {
     }
 
@@ -92,20 +95,23 @@ private:
 class ScopedSupportAddress : public ScopedSeam<const wchar_t*>
 {
 public:
-    explicit ScopedSupportAddress( const wchar_t* address ) : ScopedSeam( LoaderHostSeam::sSupportAddress, address ) {}
+    explicit ScopedSupportAddress( const wchar_t* address )
+        : ScopedSeam( LoaderHostSeam::sPolicy.mSupportAddress, address )
+    {
+    }
 };
 
 // The text must outlive the object.
 class ScopedBlockListUrl : public ScopedSeam<const wchar_t*>
 {
 public:
-    explicit ScopedBlockListUrl( const wchar_t* url ) : ScopedSeam( LoaderHostSeam::sBlockListUrl, url ) {}
+    explicit ScopedBlockListUrl( const wchar_t* url ) : ScopedSeam( LoaderHostSeam::sPolicy.mBlockListUrl, url ) {}
 };
 
 class ScopedLargestLoaderSize : public ScopedSeam<u32>
 {
 public:
-    explicit ScopedLargestLoaderSize( u32 bytes ) : ScopedSeam( LoaderHostSeam::sLargestLoaderSize, bytes ) {}
+    explicit ScopedLargestLoaderSize( u32 bytes ) : ScopedSeam( LoaderHostSeam::sPolicy.mLargestLoaderSize, bytes ) {}
 };
 
 // The stall rule reads its ticks from tick for the life of the object.

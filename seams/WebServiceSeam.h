@@ -7,12 +7,14 @@
 #include "HeldCalls.h"
 #include "ScopedSeam.h"
 
+// The test programs' definitions of the download service's environment
+// (Platform/WebServiceEnvironment.h), linked in place of the library's own.
 namespace WebServiceSeam
 {
-// The most bytes a download's target may hold (WebService::kLargestTarget in
-// the product).
+// The most bytes a download's target may hold (WebService::kLargestTarget
+// unless a test says otherwise).
 extern std::atomic<u32> sLargestTarget;
-// Called on the worker at the start of every transfer (null in the product).
+// Called on the worker at the start of every transfer, when set.
 extern std::atomic<void ( * )()> sBeforeTransfer;
 } // namespace WebServiceSeam
 

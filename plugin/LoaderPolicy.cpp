@@ -1,0 +1,8 @@
+#include "LoaderPolicy.h"
+
+#include "BuildPolicy.h"
+
+const LoaderPolicy& GetLoaderPolicy()
+{
+    return BuildPolicy::kPolicy;
+}
