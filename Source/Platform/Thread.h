@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Common/Queue.h"
-#include "Common/StringPtr.h"
 #include "Common/Types.h"
 #include "Platform/UniqueHandle.h"
 #include "Platform/Windows.h"
@@ -141,15 +140,16 @@ public:
     // The worker's poll loop. Always returns 0.
     static u32 ThreadProc( Thread* thread );
 
-    // Read them freely; only the Thread writes them.
-    HANDLE mHandle;         // null while not started and after Stop
-    u64 mId;                // the worker's thread id; 0 while not started
-    u32 mInterval;          // milliseconds, or kStopInterval; atomic access only
-    u32 mIdle;              // 1 when the last cycle began with an empty queue; atomic access only
-    CRITICAL_SECTION mLock; // guards mTasks and nothing else
-    u8 mUseLock;            // 1: mLock is taken around every queue operation
-    HANDLE mStartEvent;     // auto-reset; set by the worker when it begins
-    HANDLE mStopEvent;      // manual-reset; set by the worker as its last act
+    // Read them freely; only the Thread writes them. The Thread owns the
+    // three handles: they are closed with it, or when Stop has seen the end.
+    UniqueKernelHandle mHandle;     // null while not started and after Stop
+    u64 mId;                        // the worker's thread id; 0 while not started
+    u32 mInterval;                  // milliseconds, or kStopInterval; atomic access only
+    u32 mIdle;                      // 1 when the last cycle began with an empty queue; atomic access only
+    CRITICAL_SECTION mLock;         // guards mTasks and nothing else
+    u8 mUseLock;                    // 1: mLock is taken around every queue operation
+    UniqueKernelHandle mStartEvent; // auto-reset; set by the worker when it begins
+    UniqueKernelHandle mStopEvent;  // manual-reset; set by the worker as its last act
     Queue<Task> mTasks;
 
 private:
@@ -169,12 +169,8 @@ private:
 };
 
 // Closes the handle in the slot unless it is null or INVALID_HANDLE_VALUE,
-// then sets the slot to null.
+// then sets the slot to null. For a slot that its caller hands in (the
+// launch's process and thread handles); a handle of our own has an owner.
 void CloseHandleChecked( HANDLE* slot );
 
 void DestroyLock( CRITICAL_SECTION* lock );
-
-// Closes the slot's previous handle as CloseHandleChecked does, then creates
-// an event (unnamed when name is empty) into the slot. True when it was
-// created; the slot is null otherwise.
-bool CreateEventHandle( HANDLE* slot, bool manualReset, bool initiallySet, StringPtr name );

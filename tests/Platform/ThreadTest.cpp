@@ -98,7 +98,7 @@ TEST( Thread, RunInNewThreadRunsItsTaskOnce )
     Record record;
     Thread* thread = Thread::RunInNewThread( &CountAndDrop, &record, _null );
     ASSERT_NE( thread, _null );
-    EXPECT_NE( thread->mHandle, _null );
+    EXPECT_NE( thread->mHandle.Get(), _null );
     EXPECT_NE( thread->mId, 0u );
     EXPECT_TRUE( WaitFor( record.mEvent ) );
     EXPECT_TRUE( DestroyWithinBound( thread ) );
@@ -267,11 +267,11 @@ TEST( Thread, StopLeavesNothingBehindAndASecondStopDoesNothing )
     EXPECT_FALSE( thread.Start( 100, false ) );
     EXPECT_TRUE( WaitFor( record.mEvent ) );
     ASSERT_TRUE( EndsWithinBound( &thread, false ) );
-    EXPECT_EQ( thread.mHandle, _null );
+    EXPECT_EQ( thread.mHandle.Get(), _null );
     EXPECT_EQ( thread.mId, 0u );
     EXPECT_EQ( thread.mTasks.GetLength(), 0u );
-    EXPECT_EQ( thread.mStartEvent, _null );
-    EXPECT_EQ( thread.mStopEvent, _null );
+    EXPECT_EQ( thread.mStartEvent.Get(), _null );
+    EXPECT_EQ( thread.mStopEvent.Get(), _null );
     EXPECT_TRUE( EndsWithinBound( &thread, false ) );
 }
 
@@ -421,12 +421,12 @@ TEST( Thread, StopWaitsAtMostItsBoundAndTheDestructorUntilTheEnd )
     ASSERT_TRUE( WaitFor( call.mStarted ) );
     EXPECT_FALSE( thread->Stop() );
     EXPECT_FALSE( call.mReturned.load() );
-    EXPECT_NE( thread->mHandle, _null ) << "the Thread stays stopping";
+    EXPECT_NE( thread->mHandle.Get(), _null ) << "the Thread stays stopping";
     EXPECT_TRUE( thread->IsStopRequested() );
 
     SetEvent( call.mGoOn );
     EXPECT_TRUE( WaitUntil( [thread] { return thread->Stop(); } ) );
-    EXPECT_EQ( thread->mHandle, _null );
+    EXPECT_EQ( thread->mHandle.Get(), _null );
     EXPECT_EQ( thread->mId, 0u );
     // Never let go: every write was granted and everything handed back.
     EXPECT_EQ( call.mOwnerWrites.load(), 1 );
