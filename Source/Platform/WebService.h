@@ -1,10 +1,13 @@
 #pragma once
 
-#include "Common/Array.h"
+#include <memory>
+#include <vector>
+
 #include "Common/String.h"
 #include "Common/StringPtr.h"
 #include "Common/Types.h"
 #include "Platform/File.h"
+#include "Platform/UniqueHandle.h"
 #include "Platform/WebSession.h"
 
 class MemoryBuffer;
@@ -121,9 +124,14 @@ public:
     static bool HoldsLineBreak( StringPtr text );
 };
 
-// One download. Made by WebService::Download, owned from then on by whoever
-// runs it (the worker, or the calling thread in synchronous mode), and freed
-// by WebRequest::Release. Plain class; used by one thread at a time.
+// A handle of the service with its WebSession, destroyed with them when its
+// owner goes.
+typedef UniqueHandle<NullInvalidTraits<CURL*, &WebService::DestroySession>> UniqueSession;
+
+// One download. Made by WebService::Download and held from then on by one
+// owner (a std::unique_ptr): the worker's task, the calling thread in
+// synchronous mode, or the handle's WebSession in multi mode. Plain class;
+// used by one thread at a time.
 class WebRequest
 {
 public:
@@ -131,8 +139,17 @@ public:
                 CURL* session, StringPtr cookie, u32 largestTarget = WebService::kLargestTarget,
                 u32* received = _null );
 
-    // The worker's task: attempts one second apart until one succeeds or a
-    // stop is requested, then releases the request. Returns false.
+    // Frees what the request holds: never the target, the progress float or
+    // a caller's handle, unless the worker was let go with that handle. On a
+    // worker it hands back to the Thread (Thread::HandBack).
+    ~WebRequest();
+
+    WebRequest( const WebRequest& ) = delete;
+    WebRequest& operator=( const WebRequest& ) = delete;
+
+    // The worker's task, which owns the request from its start: attempts one
+    // second apart until one succeeds or a stop is requested, then frees the
+    // request. Returns false.
     static bool RunTask( Thread* thread, void* request, void* unused );
 
     // One attempt. True when the transfer completed with a status below 400
@@ -168,13 +185,8 @@ public:
     // the handle. False when there is no target or the URL's records are full.
     bool FollowRedirect( CURL* handle, WebSession* session );
 
-    // Frees the request (never the target, the progress float or a caller's
-    // handle, unless the worker was let go with that handle). The request
-    // must not be used afterwards.
-    void Release();
-
     String mUrl;
-    File mFile;            // file target; closed in every request of the product
+    ScopedFile mFile;      // file target; closed in every request of the product
     MemoryBuffer* mBuffer; // target, the caller's
     String mCookie;
     WebDataCallback mCallback; // data sink; null in every request of the product
@@ -193,10 +205,12 @@ public:
     // next write fills first. What the pieces take counts against the
     // largest target, so memory follows what was received, however small
     // the writes.
-    Array<MemoryBuffer*> mChunks;
+    std::vector<std::unique_ptr<MemoryBuffer>> mChunks;
     u32 mPending; // bytes received in mChunks
 
-    u8 mOwnsSession; // 1 when mSession was made for this request
+    // mSession when it was made for this request (an attempt's own handle
+    // that a redirect made the request keep).
+    UniqueSession mOwnedSession;
 
     u32 mLargestTarget;    // the most bytes the target may hold
     u32* mReceived;        // the caller's count of body bytes received, or null
@@ -206,8 +220,6 @@ public:
 private:
     struct Answer;
 
-    ~WebRequest();
-
     // The steps of one attempt: the options of the request, the range still
     // missing, attaching to a multi handle instead of transferring, the
     // transfer, and what its answer does to the target and the progress.
@@ -216,7 +228,7 @@ private:
     void SetRangeOptions( CURL* handle );
     void AttachToMulti( CURL* handle, WebSession* session );
     Answer Transfer( CURL* handle );
-    bool HandleAnswer( CURL* handle, const Answer& answer, u32 heldBefore );
+    bool HandleAnswer( const Answer& answer, u32 heldBefore );
     bool IsRangeAnswerValid( const Answer& answer, u32 start ) const;
     bool HoldsWholeLength( const Answer& answer ) const;
 

@@ -831,20 +831,20 @@ TEST( WebRequestTest, WritesShareLargePiecesWithinTheLimit )
     {
         ScopedLargestTarget largest( c.largestTarget );
         MemoryBuffer target;
-        WebRequest* request =
-            new WebRequest( L"http://127.0.0.1/", &target, 0, _null, 0, WebService::kOpenEnd, _null, L"" );
+        std::unique_ptr<WebRequest> request(
+            new WebRequest( L"http://127.0.0.1/", &target, 0, _null, 0, WebService::kOpenEnd, _null, L"" ) );
         u32 offered = 0;
         for( u32 size : c.writes )
         {
             std::vector<unsigned char> bytes = HttpTestServer::Pattern( offered, offered + size );
-            ASSERT_EQ( WebRequest::OnWrite( reinterpret_cast<char*>( bytes.data() ), 1, size, request ), size )
+            ASSERT_EQ( WebRequest::OnWrite( reinterpret_cast<char*>( bytes.data() ), 1, size, request.get() ), size )
                 << c.name;
             offered += size;
         }
-        EXPECT_LE( request->mChunks.GetLength(), c.mostPieces ) << c.name;
+        EXPECT_LE( request->mChunks.size(), c.mostPieces ) << c.name;
         u64 taken = 0;
-        for( u32 i = 0; i < request->mChunks.GetLength(); ++i )
-            taken += request->mChunks[i]->GetSize();
+        for( const std::unique_ptr<MemoryBuffer>& piece : request->mChunks )
+            taken += piece->GetSize();
         // Only the last piece may have room left, less than the smallest piece.
         EXPECT_LE( taken, static_cast<u64>( offered ) + 1024 * 1024 ) << c.name;
         EXPECT_LE( taken, c.largestTarget ) << c.name;
@@ -853,13 +853,12 @@ TEST( WebRequestTest, WritesShareLargePiecesWithinTheLimit )
         char more = 0;
         if( offered == c.largestTarget )
         {
-            EXPECT_EQ( WebRequest::OnWrite( &more, 1, 1, request ), 0u ) << c.name;
+            EXPECT_EQ( WebRequest::OnWrite( &more, 1, 1, request.get() ), 0u ) << c.name;
         }
 
         request->FlushChunks();
         EXPECT_EQ( request->mSize, offered ) << c.name;
         EXPECT_EQ( Bytes( target ), HttpTestServer::Pattern( 0, offered ) ) << c.name;
-        request->Release();
     }
 }
 
@@ -886,12 +885,11 @@ TEST( WebRequestTest, ProgressStaysBelowOneUntilTheEnd )
     {
         MemoryBuffer target;
         float progress = 0.75f;
-        WebRequest* request =
-            new WebRequest( L"http://127.0.0.1/", &target, 0, &progress, 0, WebService::kOpenEnd, _null, L"" );
+        std::unique_ptr<WebRequest> request(
+            new WebRequest( L"http://127.0.0.1/", &target, 0, &progress, 0, WebService::kOpenEnd, _null, L"" ) );
         request->mSize = c.mHeld;
-        EXPECT_EQ( WebRequest::OnProgress( request, c.mTotal, c.mNow, 0.0, 0.0 ), 0 );
+        EXPECT_EQ( WebRequest::OnProgress( request.get(), c.mTotal, c.mNow, 0.0, 0.0 ), 0 );
         EXPECT_EQ( progress, c.mExpected ) << c.mHeld << " " << c.mTotal << " " << c.mNow;
-        request->Release();
     }
 }
 
