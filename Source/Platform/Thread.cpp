@@ -1,7 +1,7 @@
 #include "Platform/Thread.h"
 
 #include <atomic>
-#include <new>
+#include <memory>
 
 namespace
 {
@@ -84,6 +84,25 @@ void PushTask( Thread& thread, const Task& task )
     thread.mTasks.Push( task );
 }
 
+// Runs one task and queues it again when it asks to run again. An exception
+// that left the worker would end the whole process, so a task that throws
+// (running out of memory, say) ends here as failed: it is dropped as if it
+// had answered false, and the worker goes on.
+void RunTaskInsideBarrier( Thread& thread, const Task& task ) noexcept
+{
+    try
+    {
+        if( task.mFunction != _null && task.mFunction( &thread, task.mParam1, task.mParam2 ) )
+        {
+            PushTask( thread, task );
+        }
+    }
+    catch( ... )
+    {
+        // Dropped: nothing of it is queued again.
+    }
+}
+
 } // namespace
 
 DWORD WINAPI Thread::WorkerEntry( void* argument )
@@ -119,25 +138,22 @@ u32 Thread::Finish()
 
 Thread* Thread::RunInNewThread( TaskFunc function, void* param1, void* param2 )
 {
-    Thread* thread = new( std::nothrow ) Thread();
-    if( thread == _null )
+    // Freed on every path that does not hand it to the caller.
+    std::unique_ptr<Thread> thread( new Thread() );
+    thread->AddTask( function, param1, param2 );
+    if( !thread->Start( kDefaultInterval, true ) )
     {
         return _null;
     }
-    thread->AddTask( function, param1, param2 );
-    if( thread->Start( kDefaultInterval, true ) )
+    if( ResumeThread( thread->mHandle.Get() ) != static_cast<DWORD>( -1 ) )
     {
-        if( ResumeThread( thread->mHandle.Get() ) != static_cast<DWORD>( -1 ) )
-        {
-            return thread;
-        }
-        // The worker has never run, so it holds nothing and can never set its
-        // stop event; end it here so that the destructor's stop sees it gone.
-        // Its module reference is still the Thread's, freed with it.
-        TerminateThread( thread->mHandle.Get(), 0 );
-        sLiveWorkers.fetch_sub( 1 );
+        return thread.release();
     }
-    delete thread;
+    // The worker has never run, so it holds nothing and can never set its
+    // stop event; end it here so that the destructor's stop sees it gone.
+    // Its module reference is still the Thread's, freed with it.
+    TerminateThread( thread->mHandle.Get(), 0 );
+    sLiveWorkers.fetch_sub( 1 );
     return _null;
 }
 
@@ -338,10 +354,7 @@ u32 Thread::ThreadProc( Thread* thread )
             {
                 break;
             }
-            if( task.mFunction != _null && task.mFunction( thread, task.mParam1, task.mParam2 ) )
-            {
-                PushTask( *thread, task );
-            }
+            RunTaskInsideBarrier( *thread, task );
             if( thread->IsStopRequested() )
             {
                 return thread->Finish();

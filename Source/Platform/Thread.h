@@ -44,6 +44,11 @@ struct Task
 // running then (a task held in a call that cannot be stopped) is let go and
 // frees the Thread itself when it ends. A task writes into its owner's memory
 // only under an OwnerAccess, so that a let-go worker never touches it again.
+//
+// Failure: a task that throws (out of memory, say) ends as failed: it is
+// dropped as if it had answered false, and its worker lives on. Like every
+// ordinary allocation, making a Thread or growing its queue throws
+// std::bad_alloc when there is no memory.
 class Thread
 {
 public:
@@ -60,8 +65,9 @@ public:
 
     // Makes a Thread (ordinary allocator) with one task and starts it at the
     // default interval. The caller owns the result and destroys it with
-    // delete, which stops the worker, or with Dismiss. Null on failure; the
-    // parameters are then untouched and still the caller's.
+    // delete, which stops the worker, or with Dismiss. Null when the worker
+    // cannot be started, std::bad_alloc without memory; the parameters are
+    // then untouched and still the caller's.
     static Thread* RunInNewThread( TaskFunc function, void* param1, void* param2 );
 
     // Stops the worker of a Thread made with new (as RunInNewThread makes

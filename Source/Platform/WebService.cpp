@@ -1,7 +1,6 @@
 #include "Platform/WebService.h"
 
 #include <memory>
-#include <new>
 
 #include "Platform/Windows.h"
 // The progress function below is libcurl's older form, which the service uses.
@@ -202,6 +201,39 @@ bool WebService::HoldsLineBreak( StringPtr text )
 }
 
 // ---- WebRequest ----------------------------------------------------------------
+
+class WebRequest::HeldBytes
+{
+public:
+    explicit HeldBytes( WebRequest& request ) : mRequest( request ), mTaken( false )
+    {
+        Thread::OwnerAccess access( mRequest.mThread );
+        if( access.IsGranted() )
+        {
+            mBody.Take( *mRequest.mBuffer );
+            mTaken = true;
+        }
+    }
+    ~HeldBytes()
+    {
+        if( !mTaken )
+            return;
+        Thread::OwnerAccess access( mRequest.mThread );
+        if( access.IsGranted() )
+            mRequest.mBuffer->Take( mBody );
+    }
+    HeldBytes( const HeldBytes& ) = delete;
+    HeldBytes& operator=( const HeldBytes& ) = delete;
+
+    // False when the worker had been let go: nothing was taken.
+    bool IsTaken() const { return mTaken; }
+    MemoryBuffer& Body() { return mBody; }
+
+private:
+    WebRequest& mRequest;
+    MemoryBuffer mBody;
+    bool mTaken;
+};
 
 // How one transfer ended: libcurl's result, the response code and the sizes
 // the answer stated.
@@ -467,23 +499,34 @@ bool WebRequest::HoldsWholeLength( const Answer& answer ) const
 
 size_t WebRequest::OnWrite( char* data, size_t size, size_t count, void* userData )
 {
-    WebRequest* self = static_cast<WebRequest*>( userData );
-    const u32 n = static_cast<u32>( size * count );
+    // libcurl's C code cannot take an exception: running out of memory here
+    // answers a failed write, which ends the transfer.
+    try
+    {
+        return static_cast<WebRequest*>( userData )->Write( data, static_cast<u32>( size * count ) );
+    }
+    catch( ... )
+    {
+        return 0;
+    }
+}
 
-    if( self->mFile.mHandle != _null )
+u32 WebRequest::Write( const char* data, u32 n )
+{
+    if( mFile.mHandle != _null )
     {
         if( n != 0 )
-            self->mFile.Write( data, n, _null );
+            mFile.Write( data, n, _null );
         return n;
     }
 
-    if( self->mBuffer != _null )
-        return self->Keep( data, n ) ? n : 0;
+    if( mBuffer != _null )
+        return Keep( data, n ) ? n : 0;
 
-    if( self->mCallback != _null )
+    if( mCallback != _null )
     {
-        self->mCallback( data, n, self->mWritten, self->mUser1, self->mUser2 );
-        self->mWritten += n;
+        mCallback( data, n, mWritten, mUser1, mUser2 );
+        mWritten += n;
     }
     return n;
 }
@@ -517,19 +560,11 @@ bool WebRequest::Keep( const char* data, u32 n )
         u32 size = rest > kSmallestPiece ? rest : kSmallestPiece;
         if( size > left )
             size = static_cast<u32>( left );
-        // Called from libcurl's C code: no exception may pass through it.
-        try
-        {
-            std::unique_ptr<MemoryBuffer> piece( new MemoryBuffer() );
-            piece->Create( size );
-            Memory::MemCpy( piece->mCursor, data + into, rest );
-            piece->mCursor += rest;
-            mChunks.push_back( std::move( piece ) );
-        }
-        catch( const std::bad_alloc& )
-        {
-            return false;
-        }
+        std::unique_ptr<MemoryBuffer> piece( new MemoryBuffer() );
+        piece->Create( size );
+        Memory::MemCpy( piece->mCursor, data + into, rest );
+        piece->mCursor += rest;
+        mChunks.push_back( std::move( piece ) );
         mPending += rest;
     }
 
@@ -546,22 +581,34 @@ bool WebRequest::Keep( const char* data, u32 n )
 int WebRequest::OnProgress( void* userData, double downloadTotal, double downloadNow, double uploadTotal,
                             double uploadNow )
 {
-    WebRequest* self = static_cast<WebRequest*>( userData );
+    // As OnWrite: a failure aborts the transfer instead of passing through
+    // libcurl.
+    try
+    {
+        return static_cast<WebRequest*>( userData )->ReportProgress( downloadTotal, downloadNow );
+    }
+    catch( ... )
+    {
+        return kAbortTransfer;
+    }
+}
 
+int WebRequest::ReportProgress( double downloadTotal, double downloadNow )
+{
     if( downloadTotal != 0.0 )
     {
-        const float received = static_cast<float>( static_cast<double>( self->mSize ) + downloadNow );
-        const float total = static_cast<float>( static_cast<double>( self->mSize ) + downloadTotal );
+        const float received = static_cast<float>( static_cast<double>( mSize ) + downloadNow );
+        const float total = static_cast<float>( static_cast<double>( mSize ) + downloadTotal );
         float ratio = received / total;
         if( ratio > ProgressCeiling() )
             ratio = ProgressCeiling();
-        self->Publish( ratio );
+        Publish( ratio );
     }
 
-    if( self->mThread != _null && self->mThread->IsStopRequested() )
+    if( mThread != _null && mThread->IsStopRequested() )
     {
         Log::OutputLog( L"[WS] Web download aborted at thread 0x%p",
-                        reinterpret_cast<void*>( static_cast<uintptr_t>( self->mThread->mId ) ) );
+                        reinterpret_cast<void*>( static_cast<uintptr_t>( mThread->mId ) ) );
         return kAbortTransfer;
     }
     return 0;
@@ -574,12 +621,13 @@ void WebRequest::FlushChunks()
         // The bytes held are appended to outside the owner's lock, in a block
         // of the worker's own, so that letting the worker go never waits for
         // a copy.
-        MemoryBuffer body;
-        if( !TakeHeldBytes( body ) )
+        HeldBytes held( *this );
+        if( !held.IsTaken() )
         {
             FreeChunks();
             return;
         }
+        MemoryBuffer& body = held.Body();
         if( mPending != 0 )
         {
             body.Resize( body.mSize + mPending );
@@ -595,7 +643,6 @@ void WebRequest::FlushChunks()
         }
         FreeChunks();
         mSize = body.mSize;
-        GiveHeldBytes( body );
         return;
     }
 
@@ -655,22 +702,6 @@ void WebRequest::CountReceived( u32 n )
     Thread::OwnerAccess access( mThread );
     if( access.IsGranted() )
         __atomic_store_n( mReceived, mReceivedCount, __ATOMIC_SEQ_CST );
-}
-
-bool WebRequest::TakeHeldBytes( MemoryBuffer& body )
-{
-    Thread::OwnerAccess access( mThread );
-    if( !access.IsGranted() )
-        return false;
-    body.Take( *mBuffer );
-    return true;
-}
-
-void WebRequest::GiveHeldBytes( MemoryBuffer& body )
-{
-    Thread::OwnerAccess access( mThread );
-    if( access.IsGranted() )
-        mBuffer->Take( body );
 }
 
 void WebRequest::ClearHeldBytes()

@@ -100,6 +100,13 @@ public:
     // timeout other than 0: one attempt on the calling thread, with an overall
     // limit of max(timeout / 1000, 1) seconds unless timeout is kNoTimeLimit.
     //
+    // Out of memory: on the calling thread (making the request or the worker,
+    // or the attempt of timeout other than 0) Download throws std::bad_alloc.
+    // On the worker, a transfer that runs out fails its attempt, which is
+    // repeated after the pause; running out anywhere else ends the download
+    // as failed: *progress stays below 1.0, target keeps the bytes held
+    // before, and the worker idles until its Thread is destroyed.
+    //
     // Returns the worker's Thread, or null when the download ran on the
     // calling thread, was attached to the session's multi handle, or no
     // worker could be started.
@@ -169,7 +176,10 @@ public:
     // reads 0.0, whatever libcurl made of the transfer.
     bool Perform();
 
-    // libcurl's write and progress functions; userData is the request.
+    // libcurl's write and progress functions; userData is the request. No
+    // exception leaves them, since libcurl's C code cannot take one: a
+    // failure inside (no memory for a piece, say) answers a failed write or
+    // an abort, which ends the transfer.
     static size_t OnWrite( char* data, size_t size, size_t count, void* userData );
     static int OnProgress( void* userData, double downloadTotal, double downloadNow, double uploadTotal,
                            double uploadNow );
@@ -178,7 +188,9 @@ public:
     // freeing each piece once it is copied, so that the bytes are held about
     // once; mSize becomes the target's size. The bytes held move out of the
     // target into a block of the worker's own while they are appended, and
-    // back under an OwnerAccess; a worker let go meanwhile frees them.
+    // back under an OwnerAccess, however it ends (std::bad_alloc when the
+    // target cannot grow, the target and mSize as they were); a worker let go
+    // meanwhile frees them.
     void FlushChunks();
 
     // After a 301, 302 or 303: records the target and makes the request keep
@@ -232,8 +244,12 @@ private:
     bool IsRangeAnswerValid( const Answer& answer, u32 start ) const;
     bool HoldsWholeLength( const Answer& answer ) const;
 
+    // What OnWrite and OnProgress do, inside their barriers.
+    u32 Write( const char* data, u32 n );
+    int ReportProgress( double downloadTotal, double downloadNow );
+
     // Keeps n received bytes in the pieces; false when the target would pass
-    // the largest target or no memory can be had.
+    // the largest target.
     bool Keep( const char* data, u32 n );
 
     // The bytes that a download may hold: its own limit or the service's.
@@ -243,10 +259,10 @@ private:
     // written once the worker has been let go.
     void Publish( float value );
     void CountReceived( u32 n );
-    // The bytes held move from the target into body (false when let go,
-    // leaving body empty), and back.
-    bool TakeHeldBytes( MemoryBuffer& body );
-    void GiveHeldBytes( MemoryBuffer& body );
+    // The bytes held, moved out of the target for the life of the object
+    // and back into it when it ends; nothing moves once the worker has been
+    // let go.
+    class HeldBytes;
     void ClearHeldBytes();
 
     void FreeChunks();

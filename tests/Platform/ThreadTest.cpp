@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <cstdio>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -210,6 +212,50 @@ TEST( Thread, TaskWithoutFunctionIsDroppedUncalled )
     EXPECT_TRUE( WaitFor( record.mEvent ) );
     thread.Stop();
     EXPECT_EQ( record.mQueuedAtRun, 0u );
+}
+
+bool CountAndRunOutOfMemory( Thread*, void* record, void* )
+{
+    ++static_cast<Record*>( record )->mRuns;
+    throw std::bad_alloc();
+}
+
+bool CountAndThrowAnythingElse( Thread*, void* record, void* )
+{
+    ++static_cast<Record*>( record )->mRuns;
+    throw std::runtime_error( "a task's own failure" );
+}
+
+// An exception that left the worker would end the whole process: a task that
+// throws ends as failed instead, dropped as if it had answered false, and the
+// worker runs on.
+TEST( Thread, ATaskThatThrowsEndsAsFailedAndItsWorkerRunsOn )
+{
+    struct Case
+    {
+        const char* mName;
+        TaskFunc mTask;
+    };
+    const Case cases[] = {
+        { "out of memory", &CountAndRunOutOfMemory },
+        { "any other exception", &CountAndThrowAnythingElse },
+    };
+    for( const Case& c : cases )
+    {
+        SCOPED_TRACE( c.mName );
+        Record thrown;
+        Record after;
+        Thread thread;
+        thread.AddTask( c.mTask, &thrown, _null );
+        thread.AddTask( &CountAndDrop, &after, _null );
+        ASSERT_TRUE( thread.Start( 100, false ) );
+        EXPECT_TRUE( WaitFor( after.mEvent ) );
+        // A cycle that begins with an empty queue: the task was not queued again.
+        EXPECT_TRUE( WaitUntil( [&thread] { return __atomic_load_n( &thread.mIdle, __ATOMIC_SEQ_CST ) == 1; } ) );
+        EXPECT_TRUE( EndsWithinBound( &thread, false ) );
+        EXPECT_EQ( thrown.mRuns.load(), 1 );
+        EXPECT_EQ( after.mOnceRuns.load(), 1 );
+    }
 }
 
 // Waits (bounded) inside the task until its Thread is asked to stop, then

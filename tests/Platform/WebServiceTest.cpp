@@ -14,6 +14,7 @@
 #include "Platform/WebService.h"
 #include "Platform/WebSession.h"
 #include "Platform/Windows.h"
+#include "AllocationLimit.h"
 #include "WebServiceSeam.h"
 
 #include <cstdio>
@@ -439,6 +440,39 @@ TEST_F( WebServiceTest, AnswerPastTheSizeLimitFailsKeepingWhatCameBefore )
     const std::vector<std::string> ranges = Ranges();
     ASSERT_GE( ranges.size(), 2u );
     EXPECT_EQ( ranges[1], "bytes=15000-" );
+}
+
+// Each piece of an answer takes a block of 1 MiB: without one the write
+// fails, and with it the attempt, which is repeated after the pause.
+TEST_F( WebServiceTest, TransferThatRunsOutOfMemoryFailsItsAttemptAndIsRepeated )
+{
+    const u32 size = 2 * 1024 * 1024;
+    {
+        ScopedAllocationLimit limit( 1024 * 1024 - 1 );
+        Start( "/file/" + std::to_string( size ) );
+        ASSERT_TRUE( WaitUntil( [this] { return EndedAttempts() >= 1; } ) );
+        EXPECT_LT( Progress(), 1.0f );
+    }
+    ASSERT_TRUE( WaitForCompletion() );
+    EXPECT_EQ( Bytes( mTarget ), HttpTestServer::Pattern( 0, size ) );
+}
+
+// Out of memory after a transfer (the target cannot grow to take the second
+// answer's 3 MiB, while each 1 MiB piece could be had) ends the download as
+// failed: the worker lives on, idle, and the target keeps the bytes of the
+// first answer, cut after 1000.
+TEST_F( WebServiceTest, RunningOutOfMemoryAfterATransferEndsTheDownloadAndNotTheProcess )
+{
+    const u32 size = 3 * 1024 * 1024;
+    ScopedAllocationLimit limit( 2 * 1024 * 1024 );
+    Start( "/cutfirst=1000/file/" + std::to_string( size ) );
+    ASSERT_TRUE( WaitForIdleWorker() );
+    Stop( mWorker );
+    EXPECT_LT( Progress(), 1.0f );
+    EXPECT_EQ( Bytes( mTarget ), HttpTestServer::Pattern( 0, 1000 ) );
+    const std::vector<std::string> ranges = Ranges();
+    ASSERT_EQ( ranges.size(), 2u );
+    EXPECT_EQ( ranges[1], "bytes=1000-" );
 }
 
 // A server on the path may answer without end. Header lines without end end
