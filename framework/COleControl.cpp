@@ -806,8 +806,14 @@ STDMETHODIMP COleControl::Load( IStream* stream )
 {
     if( stream == _null )
         return E_POINTER;
-    CPropExchange exchange( stream, TRUE );
-    HRESULT result = Exchange( exchange );
+    // Making the exchange reads the stream's block, which may run out of
+    // memory as well.
+    HRESULT result = ExceptionBarrier(
+        [&]
+        {
+            CPropExchange exchange( stream, TRUE );
+            return Exchange( exchange );
+        } );
     if( SUCCEEDED( result ) )
         mModified = FALSE;
     if( m_hWnd != _null )
@@ -910,7 +916,8 @@ STDMETHODIMP COleControl::GetTypeInfo( UINT index, LCID lcid, ITypeInfo** typeIn
         return DISP_E_BADINDEX;
     if( mPrimaryIID == _null )
         return TYPE_E_ELEMENTNOTFOUND;
-    return GetTypeInfoOfGuid( lcid, *mPrimaryIID, typeInfo );
+    // The type library's cache is made on first use.
+    return ExceptionBarrier( [&] { return GetTypeInfoOfGuid( lcid, *mPrimaryIID, typeInfo ); } );
 }
 
 STDMETHODIMP COleControl::GetIDsOfNames( REFIID iid, LPOLESTR* names, UINT count, LCID, DISPID* ids )
@@ -942,7 +949,7 @@ STDMETHODIMP COleControl::GetClassInfo( ITypeInfo** typeInfo )
     HRESULT result = GetClassID( &clsid );
     if( FAILED( result ) )
         return result;
-    return GetTypeInfoOfGuid( GetUserDefaultLCID(), clsid, typeInfo );
+    return ExceptionBarrier( [&] { return GetTypeInfoOfGuid( GetUserDefaultLCID(), clsid, typeInfo ); } );
 }
 
 // --- ISpecifyPropertyPages.

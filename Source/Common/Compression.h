@@ -44,7 +44,8 @@ public:
     // owns a new block holding the bytes produced (at most the header's size),
     // cursor at the start, name unchanged; a header size of 0 empties it. On
     // failure the buffer keeps the compressed data untouched; a header size
-    // above kLargestUnpackedSize fails before anything is allocated.
+    // above kLargestUnpackedSize fails before anything is allocated, and
+    // std::bad_alloc comes when a block of a smaller one cannot be had.
     static bool DecompressBuffer( MemoryBuffer& buffer );
 
     // Unpacks a container pulled through readfunc and pushed through
