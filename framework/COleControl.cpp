@@ -4,6 +4,7 @@
 #include "framework/ExceptionBarrier.h"
 #include "framework/ReferenceGuard.h"
 #include "framework/Registration.h"
+#include "Platform/UniqueHandle.h"
 
 namespace
 {
@@ -340,13 +341,11 @@ LRESULT COleControl::WindowProc( UINT message, WPARAM wParam, LPARAM lParam )
         return entry->mOnMessage( this, wParam, lParam );
     if( message == WM_PAINT )
     {
-        PAINTSTRUCT paint;
-        HDC dc = BeginPaint( window, &paint );
+        PaintDc paint( window );
         RECT bounds;
         GetClientRect( window, &bounds );
-        if( dc != _null )
-            OnDraw( dc, bounds, paint.rcPaint );
-        EndPaint( window, &paint );
+        if( paint.IsValid() )
+            OnDraw( paint.Get(), bounds, paint.GetPaintRect() );
         return 0;
     }
     return DefWindowProcW( window, message, wParam, lParam );

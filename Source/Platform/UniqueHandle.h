@@ -147,6 +147,29 @@ private:
     HDC mDc;
 };
 
+// One paint of a window: BeginPaint, which validates the window's update
+// region and gives the device context to paint it with, and EndPaint when
+// the owner goes. EndPaint runs whatever BeginPaint answered, as each
+// BeginPaint asks for its EndPaint.
+class PaintDc
+{
+public:
+    explicit PaintDc( HWND window ) : mWindow( window ), mPaint(), mDc( BeginPaint( window, &mPaint ) ) {}
+    ~PaintDc() { EndPaint( mWindow, &mPaint ); }
+    PaintDc( const PaintDc& ) = delete;
+    PaintDc& operator=( const PaintDc& ) = delete;
+
+    HDC Get() const { return mDc; }
+    bool IsValid() const { return mDc != _null; }
+    // The part of the client area to paint.
+    const RECT& GetPaintRect() const { return mPaint.rcPaint; }
+
+private:
+    HWND mWindow;
+    PAINTSTRUCT mPaint;
+    HDC mDc;
+};
+
 // Puts a GDI object into a device context for the length of a scope and puts
 // the previous one back at its end (before the object may be deleted).
 class SelectedObject
