@@ -120,6 +120,8 @@ typedef UniqueHandle<NullInvalidTraits<HBRUSH, &DeleteObject>> UniqueBrush;
 typedef UniqueHandle<NullInvalidTraits<HFONT, &DeleteObject>> UniqueFont;
 // Device contexts made by CreateCompatibleDC / CreateDC.
 typedef UniqueHandle<NullInvalidTraits<HDC, &DeleteDC>> UniqueMemoryDc;
+// A window of CreateWindowEx, destroyed with DestroyWindow (its own thread only).
+typedef UniqueHandle<NullInvalidTraits<HWND, &DestroyWindow>> UniqueWindow;
 // Global memory blocks of GlobalAlloc.
 typedef UniqueHandle<NullInvalidTraits<HGLOBAL, &GlobalFree>> UniqueGlobalMemory;
 
