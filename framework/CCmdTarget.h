@@ -31,7 +31,6 @@
 #include <ole2.h>
 
 #include <cstddef>
-#include <new>
 
 // Marks a handler that the message map calls; it means nothing to the compiler.
 #define afx_msg
@@ -61,7 +60,7 @@ public:                                         \
 #define IMPLEMENT_DYNCREATE( theClass, baseClass )                                          \
     CCmdTarget* theClass::CreateObject()                                                    \
     {                                                                                       \
-        return new( std::nothrow ) theClass;                                                \
+        return new theClass;                                                                \
     }                                                                                       \
     const CRuntimeClass theClass::class##theClass = { #theClass, &theClass::CreateObject }; \
     const CRuntimeClass* theClass::GetRuntimeClass() const                                  \

@@ -4,6 +4,7 @@
 #include "framework/ExceptionBarrier.h"
 #include "framework/ReferenceGuard.h"
 #include "framework/Registration.h"
+#include "Platform/UniqueHandle.h"
 
 namespace
 {
@@ -175,86 +176,104 @@ HRESULT COleControl::OnActivateInPlace( BOOL bUIActivate, LPMSG )
 {
     if( !mInPlaceActive )
     {
-        if( !mClientSite )
-            return E_UNEXPECTED;
-        ComPtr<IOleInPlaceSite> site;
-        HRESULT result = mClientSite.As( IID_IOleInPlaceSite, &site );
-        if( FAILED( result ) || !site )
-            return FAILED( result ) ? result : E_NOINTERFACE;
-        if( site->CanInPlaceActivate() != S_OK )
-            return E_FAIL;
-        mInPlaceSite = site;
-        // Set before the window exists, so that a call from OnCreate only adds UI activation.
-        mInPlaceActive = TRUE;
-        result = site->OnInPlaceActivate();
+        HRESULT result = ActivateInPlace();
         if( FAILED( result ) )
-        {
-            // The site refused: it is not told of a deactivation.
-            mInPlaceActive = FALSE;
-            mInPlaceSite.Reset();
             return result;
-        }
-        HWND parent = _null;
-        RECT posRect = {}, clipRect = {};
-        OLEINPLACEFRAMEINFO frameInfo = {};
-        frameInfo.cb = sizeof frameInfo;
-        result = site->GetWindow( &parent );
-        if( FAILED( result ) )
+    }
+    // A close from inside the activation let the site go: nothing is left to make UI-active.
+    if( bUIActivate && !mUIActive && mInPlaceSite )
+        return ActivateUI();
+    return S_OK;
+}
+
+HRESULT COleControl::ActivateInPlace()
+{
+    if( !mClientSite )
+        return E_UNEXPECTED;
+    ComPtr<IOleInPlaceSite> site;
+    HRESULT result = mClientSite.As( IID_IOleInPlaceSite, &site );
+    if( FAILED( result ) || !site )
+        return FAILED( result ) ? result : E_NOINTERFACE;
+    if( site->CanInPlaceActivate() != S_OK )
+        return E_FAIL;
+    mInPlaceSite = site;
+    // Set before the window exists, so that a call from OnCreate only adds UI activation.
+    mInPlaceActive = TRUE;
+    result = site->OnInPlaceActivate();
+    if( FAILED( result ) )
+    {
+        // The site refused: it is not told of a deactivation.
+        mInPlaceActive = FALSE;
+        mInPlaceSite.Reset();
+        return result;
+    }
+    return ShowInSiteWindow( site.Get() );
+}
+
+HRESULT COleControl::ShowInSiteWindow( IOleInPlaceSite* site )
+{
+    HWND parent = _null;
+    RECT posRect = {}, clipRect = {};
+    OLEINPLACEFRAMEINFO frameInfo = {};
+    frameInfo.cb = sizeof frameInfo;
+    HRESULT result = site->GetWindow( &parent );
+    if( FAILED( result ) )
+    {
+        InPlaceDeactivate();
+        return result;
+    }
+    if( FAILED( site->GetWindowContext( mInPlaceFrame.Receive(), mInPlaceDocument.Receive(), &posRect, &clipRect,
+                                        &frameInfo ) ) )
+    {
+        // What a failed call left in the out-parameters is not ours to release.
+        mInPlaceFrame.Detach();
+        mInPlaceDocument.Detach();
+    }
+    if( m_hWnd == _null )
+    {
+        if( !CreateControlWindow( parent, posRect, clipRect ) )
         {
+            result = LastErrorResult();
             InPlaceDeactivate();
             return result;
         }
-        if( FAILED( site->GetWindowContext( mInPlaceFrame.Receive(), mInPlaceDocument.Receive(), &posRect, &clipRect,
-                                            &frameInfo ) ) )
-        {
-            // What a failed call left in the out-parameters is not ours to release.
-            mInPlaceFrame.Detach();
-            mInPlaceDocument.Detach();
-        }
-        if( m_hWnd == _null )
-        {
-            if( !CreateControlWindow( parent, posRect, clipRect ) )
-            {
-                result = LastErrorResult();
-                InPlaceDeactivate();
-                return result;
-            }
-        }
-        else
-        {
-            SetParent( m_hWnd, parent );
-            SetObjectRects( &posRect, &clipRect );
-        }
-        if( m_hWnd != _null )
-            ShowWindow( m_hWnd, SW_SHOWNA );
     }
-    if( bUIActivate && !mUIActive && mInPlaceSite )
+    else
     {
-        mUIActive = TRUE;
-        HRESULT result = mInPlaceSite->OnUIActivate();
-        if( FAILED( result ) )
-        {
-            mUIActive = FALSE;
-            return result;
-        }
-        // The control has no toolbars: it asks the frame and the document for
-        // no border space. Their answer is not looked at: a frame that has no
-        // border space to manage answers E_NOTIMPL, and refusing nothing to a
-        // control that wants nothing must not keep it from being UI-active.
-        IOleInPlaceActiveObject* active = this;
-        if( mInPlaceFrame )
-        {
-            mInPlaceFrame->SetActiveObject( active, _null );
-            mInPlaceFrame->SetBorderSpace( _null );
-        }
-        if( mInPlaceDocument )
-        {
-            mInPlaceDocument->SetActiveObject( active, _null );
-            mInPlaceDocument->SetBorderSpace( _null );
-        }
-        if( m_hWnd != _null && GetFocus() != m_hWnd && !IsChild( m_hWnd, GetFocus() ) )
-            SetFocus( m_hWnd );
+        SetParent( m_hWnd, parent );
+        SetObjectRects( &posRect, &clipRect );
     }
+    if( m_hWnd != _null )
+        ShowWindow( m_hWnd, SW_SHOWNA );
+    return S_OK;
+}
+
+HRESULT COleControl::ActivateUI()
+{
+    mUIActive = TRUE;
+    HRESULT result = mInPlaceSite->OnUIActivate();
+    if( FAILED( result ) )
+    {
+        mUIActive = FALSE;
+        return result;
+    }
+    // The control has no toolbars: it asks the frame and the document for
+    // no border space. Their answer is not looked at: a frame that has no
+    // border space to manage answers E_NOTIMPL, and refusing nothing to a
+    // control that wants nothing must not keep it from being UI-active.
+    IOleInPlaceActiveObject* active = this;
+    if( mInPlaceFrame )
+    {
+        mInPlaceFrame->SetActiveObject( active, _null );
+        mInPlaceFrame->SetBorderSpace( _null );
+    }
+    if( mInPlaceDocument )
+    {
+        mInPlaceDocument->SetActiveObject( active, _null );
+        mInPlaceDocument->SetBorderSpace( _null );
+    }
+    if( m_hWnd != _null && GetFocus() != m_hWnd && !IsChild( m_hWnd, GetFocus() ) )
+        SetFocus( m_hWnd );
     return S_OK;
 }
 
@@ -340,13 +359,11 @@ LRESULT COleControl::WindowProc( UINT message, WPARAM wParam, LPARAM lParam )
         return entry->mOnMessage( this, wParam, lParam );
     if( message == WM_PAINT )
     {
-        PAINTSTRUCT paint;
-        HDC dc = BeginPaint( window, &paint );
+        PaintDc paint( window );
         RECT bounds;
         GetClientRect( window, &bounds );
-        if( dc != _null )
-            OnDraw( dc, bounds, paint.rcPaint );
-        EndPaint( window, &paint );
+        if( paint.IsValid() )
+            OnDraw( paint.Get(), bounds, paint.GetPaintRect() );
         return 0;
     }
     return DefWindowProcW( window, message, wParam, lParam );
@@ -806,8 +823,14 @@ STDMETHODIMP COleControl::Load( IStream* stream )
 {
     if( stream == _null )
         return E_POINTER;
-    CPropExchange exchange( stream, TRUE );
-    HRESULT result = Exchange( exchange );
+    // Making the exchange reads the stream's block, which may run out of
+    // memory as well.
+    HRESULT result = ExceptionBarrier(
+        [&]
+        {
+            CPropExchange exchange( stream, TRUE );
+            return Exchange( exchange );
+        } );
     if( SUCCEEDED( result ) )
         mModified = FALSE;
     if( m_hWnd != _null )
@@ -910,7 +933,8 @@ STDMETHODIMP COleControl::GetTypeInfo( UINT index, LCID lcid, ITypeInfo** typeIn
         return DISP_E_BADINDEX;
     if( mPrimaryIID == _null )
         return TYPE_E_ELEMENTNOTFOUND;
-    return GetTypeInfoOfGuid( lcid, *mPrimaryIID, typeInfo );
+    // The type library's cache is made on first use.
+    return ExceptionBarrier( [&] { return GetTypeInfoOfGuid( lcid, *mPrimaryIID, typeInfo ); } );
 }
 
 STDMETHODIMP COleControl::GetIDsOfNames( REFIID iid, LPOLESTR* names, UINT count, LCID, DISPID* ids )
@@ -942,7 +966,7 @@ STDMETHODIMP COleControl::GetClassInfo( ITypeInfo** typeInfo )
     HRESULT result = GetClassID( &clsid );
     if( FAILED( result ) )
         return result;
-    return GetTypeInfoOfGuid( GetUserDefaultLCID(), clsid, typeInfo );
+    return ExceptionBarrier( [&] { return GetTypeInfoOfGuid( GetUserDefaultLCID(), clsid, typeInfo ); } );
 }
 
 // --- ISpecifyPropertyPages.

@@ -265,6 +265,14 @@ protected:
 private:
     static LRESULT CALLBACK ControlWindowProc( HWND window, UINT message, WPARAM wParam, LPARAM lParam );
     LRESULT WindowProc( UINT message, WPARAM wParam, LPARAM lParam );
+    // The two halves of OnActivateInPlace. In-place activation: the site's
+    // consent, then the control's window in the site's window (made, or moved
+    // there); a refusal gives back what was taken and is the answer.
+    HRESULT ActivateInPlace();
+    HRESULT ShowInSiteWindow( IOleInPlaceSite* site );
+    // UI activation: the site's consent, then the control becomes the frame's
+    // and the document's active object and takes the focus.
+    HRESULT ActivateUI();
     BOOL CreateControlWindow( HWND parent, const RECT& posRect, const RECT& clipRect );
     void DestroyControlWindow();
     HRESULT GetTypeInfoOfGuid( LCID lcid, REFGUID guid, ITypeInfo** typeInfo );

@@ -111,7 +111,7 @@ STDMETHODIMP COleObjectFactory::CreateInstance( IUnknown* outer, REFIID iid, voi
         return CLASS_E_NOAGGREGATION;
     if( mRuntimeClass == _null )
         return E_UNEXPECTED;
-    // The object's constructor may throw; the allocation itself does not.
+    // Making the object may throw: its allocation or its constructor.
     CCmdTarget* target = _null;
     HRESULT made = ExceptionBarrier(
         [&]

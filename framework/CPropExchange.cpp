@@ -74,48 +74,41 @@ CPropExchange::CPropExchange()
 
 HRESULT CPropExchange::ReadStream()
 {
-    try
+    char magic[4];
+    HRESULT result = ReadExact( mStream, magic, sizeof magic );
+    if( FAILED( result ) )
+        return result;
+    if( memcmp( magic, kStreamMagic, sizeof magic ) != 0 )
+        return STG_E_READFAULT;
+    ULONG count = 0;
+    result = ReadExact( mStream, &count, sizeof count );
+    if( FAILED( result ) )
+        return result;
+    if( count > kMaxStoredProperties )
+        return STG_E_READFAULT;
+    for( ULONG index = 0; index < count; ++index )
     {
-        char magic[4];
-        HRESULT result = ReadExact( mStream, magic, sizeof magic );
+        Property property = { std::wstring(), VT_EMPTY, 0, std::wstring() };
+        result = ReadText( mStream, property.mName );
+        if( SUCCEEDED( result ) )
+            result = ReadExact( mStream, &property.mType, sizeof property.mType );
         if( FAILED( result ) )
             return result;
-        if( memcmp( magic, kStreamMagic, sizeof magic ) != 0 )
-            return STG_E_READFAULT;
-        ULONG count = 0;
-        result = ReadExact( mStream, &count, sizeof count );
-        if( FAILED( result ) )
-            return result;
-        if( count > kMaxStoredProperties )
-            return STG_E_READFAULT;
-        for( ULONG index = 0; index < count; ++index )
+        if( property.mType == VT_I4 )
         {
-            Property property = { std::wstring(), VT_EMPTY, 0, std::wstring() };
-            result = ReadText( mStream, property.mName );
-            if( SUCCEEDED( result ) )
-                result = ReadExact( mStream, &property.mType, sizeof property.mType );
-            if( FAILED( result ) )
-                return result;
-            if( property.mType == VT_I4 )
-            {
-                INT32 value = 0;
-                result = ReadExact( mStream, &value, sizeof value );
-                property.mLong = value;
-            }
-            else if( property.mType == VT_BSTR )
-                result = ReadText( mStream, property.mText );
-            else
-                return STG_E_READFAULT;
-            if( FAILED( result ) )
-                return result;
-            mProperties.push_back( property );
+            INT32 value = 0;
+            result = ReadExact( mStream, &value, sizeof value );
+            property.mLong = value;
         }
-        return S_OK;
+        else if( property.mType == VT_BSTR )
+            result = ReadText( mStream, property.mText );
+        else
+            return STG_E_READFAULT;
+        if( FAILED( result ) )
+            return result;
+        mProperties.push_back( property );
     }
-    catch( const std::bad_alloc& )
-    {
-        return E_OUTOFMEMORY;
-    }
+    return S_OK;
 }
 
 HRESULT CPropExchange::Finish()
@@ -237,20 +230,12 @@ BOOL CPropExchange::Exchange( Property& property )
 
 BOOL CPropExchange::ExchangeValue( LPCWSTR name, VARTYPE type, long& number, std::wstring& text )
 {
-    try
-    {
-        Property property = { name, type, number, text };
-        if( !Exchange( property ) )
-            return FALSE;
-        number = property.mLong;
-        text.swap( property.mText );
-        return TRUE;
-    }
-    catch( const std::bad_alloc& )
-    {
-        mStatus = E_OUTOFMEMORY;
+    Property property = { name, type, number, text };
+    if( !Exchange( property ) )
         return FALSE;
-    }
+    number = property.mLong;
+    text.swap( property.mText );
+    return TRUE;
 }
 
 BOOL CPropExchange::ExchangeText( LPCWSTR name, std::wstring& value )

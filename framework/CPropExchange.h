@@ -16,7 +16,10 @@
 // On a load, a property that is absent (or cannot be converted to the asked
 // type) leaves the value untouched: a caller that wants a default sets it
 // before the call. Window thread only; the exchange borrows the bag or the
-// stream for its lifetime and adds no reference.
+// stream for its lifetime and adds no reference. Out of memory, making an
+// exchange (a stream load reads its block then) or exchanging a property
+// throws std::bad_alloc, which the COM entry point that runs it answers with
+// E_OUTOFMEMORY.
 #pragma once
 
 #include "framework/CCmdTarget.h"
@@ -79,8 +82,7 @@ private:
     };
 
     // Exchanges a property of the given type whose value is number (VT_I4)
-    // or text (VT_BSTR); the other one is left as it is. Catches a failed
-    // allocation (GetStatus() then answers E_OUTOFMEMORY).
+    // or text (VT_BSTR); the other one is left as it is.
     BOOL ExchangeValue( LPCWSTR name, VARTYPE type, long& number, std::wstring& text );
     // Loads or saves property in the direction and through the medium of
     // this exchange; a load changes property only when it answers TRUE.

@@ -11,10 +11,13 @@
 
 namespace
 {
+// A GUID in registry form, "{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}", with its terminator.
+const int kGuidTextSize = 39;
+
 std::wstring GuidText( REFGUID guid )
 {
-    wchar_t text[40] = {};
-    StringFromGUID2( guid, text, 40 );
+    wchar_t text[kGuidTextSize] = {};
+    StringFromGUID2( guid, text, kGuidTextSize );
     return text;
 }
 
@@ -64,7 +67,7 @@ BOOL RegisterServerKeys( HINSTANCE instance, REFCLSID clsid, UINT idTypeName, in
     path = ModulePath( instance );
     if( path.empty() )
         return FALSE;
-    clsidKey = L"CLSID\\" + GuidText( clsid );
+    clsidKey = GetClassKey( clsid );
     typeName = AfxLoadString( idTypeName );
     if( !SetDefault( clsidKey, typeName ) || !SetDefault( clsidKey + L"\\InprocServer32", path ) )
         return FALSE;
@@ -129,6 +132,11 @@ BOOL AfxOleRegisterControlClass( HINSTANCE instance, REFCLSID clsid, LPCWSTR pro
     return TRUE;
 }
 
+std::wstring GetClassKey( REFCLSID clsid )
+{
+    return L"CLSID\\" + GuidText( clsid );
+}
+
 BOOL AfxOleRegisterPropertyPageClass( HINSTANCE instance, REFCLSID clsid, UINT idTypeName, int registerFlags )
 {
     std::wstring clsidKey, typeName, path;
@@ -137,7 +145,7 @@ BOOL AfxOleRegisterPropertyPageClass( HINSTANCE instance, REFCLSID clsid, UINT i
 
 BOOL AfxOleUnregisterClass( REFCLSID clsid, LPCWSTR progID )
 {
-    BOOL result = DeleteTree( L"CLSID\\" + GuidText( clsid ) );
+    BOOL result = DeleteTree( GetClassKey( clsid ) );
     if( progID != _null && *progID != 0 && !DeleteTree( progID ) )
         result = FALSE;
     return result;

@@ -48,6 +48,9 @@ BOOL AfxOleRegisterTypeLib( HINSTANCE instance, REFGUID libraryID, LPCWSTR fileN
 // Removes a type library's registration; one that is not registered counts as removed.
 BOOL AfxOleUnregisterTypeLib( REFGUID libraryID, WORD versionMajor, WORD versionMinor, LCID locale = LOCALE_NEUTRAL );
 
+// The key of a class under HKEY_CLASSES_ROOT: CLSID\{clsid}, in registry form.
+std::wstring GetClassKey( REFCLSID clsid );
+
 // The text of a string resource of the module, or an empty text.
 std::wstring AfxLoadString( UINT id );
 

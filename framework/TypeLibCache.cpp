@@ -39,11 +39,8 @@ CTypeLibCache* AfxGetTypeLibCache( const GUID* libraryID )
         if( IsEqualGUID( cache->mLibraryID, *libraryID ) )
             return cache;
     }
-    CTypeLibCache* cache = new( std::nothrow ) CTypeLibCache( *libraryID );
-    if( cache != _null )
-    {
-        cache->mNext = CTypeLibCache::sFirst;
-        CTypeLibCache::sFirst = cache;
-    }
+    CTypeLibCache* cache = new CTypeLibCache( *libraryID );
+    cache->mNext = CTypeLibCache::sFirst;
+    CTypeLibCache::sFirst = cache;
     return cache;
 }

@@ -44,5 +44,6 @@ private:
     friend CTypeLibCache* AfxGetTypeLibCache( const GUID* libraryID );
 };
 
-// The module's cache of a type library; made on first request, lives until unload.
+// The module's cache of a type library; made on first request (std::bad_alloc
+// without memory), lives until unload.
 CTypeLibCache* AfxGetTypeLibCache( const GUID* libraryID );

@@ -29,6 +29,17 @@ bool SkipUnits( MemoryBuffer& buffer, u32 count )
 }
 } // namespace
 
+void LoaderHost::DownloadBlockList()
+{
+    // Once the worker has ended, or has been let go, nothing writes into the
+    // buffer any more.
+    StopDownload();
+    mDownloadBuffer.Clear();
+    mBlockListProgress = 0.0f;
+    mDownloadThread = WebService::Download( GetBlockListUrl(), &mDownloadBuffer, 0, &mBlockListProgress, 0,
+                                            WebService::kOpenEnd, _null, L"", kLargestBlockList );
+}
+
 void LoaderHost::CheckBlockList()
 {
     if( mBlocked != 0 || WebService::ReadProgress( &mBlockListProgress ) != 1.0f )

@@ -9,28 +9,25 @@
 
 namespace BuildPolicy
 {
-constexpr u32 kDigestSlots = 4;
-constexpr u32 kDigestBytes = 16;
-
 struct DigestTable
 {
-    u8 mBytes[kDigestSlots][kDigestBytes];
+    u8 mBytes[kAcceptedDigestSlots][kLoaderDigestBytes];
     u32 mCount;
 };
 
 // The digests of the loaders this build made come first, then the configured
-// ones; the build keeps the two together at four at most.
+// ones; the build keeps the two together within the slots.
 constexpr DigestTable CollectAcceptedDigests()
 {
     DigestTable table = {};
-    for( u32 i = 0; i < kBuiltLoaderDigestCount && table.mCount < kDigestSlots; ++i, ++table.mCount )
+    for( u32 i = 0; i < kBuiltLoaderDigestCount && table.mCount < kAcceptedDigestSlots; ++i, ++table.mCount )
     {
-        for( u32 b = 0; b < kDigestBytes; ++b )
+        for( u32 b = 0; b < kLoaderDigestBytes; ++b )
             table.mBytes[table.mCount][b] = kBuiltLoaderDigests[i][b];
     }
-    for( u32 i = 0; i < kAcceptedLoaderDigestCount && table.mCount < kDigestSlots; ++i, ++table.mCount )
+    for( u32 i = 0; i < kAcceptedLoaderDigestCount && table.mCount < kAcceptedDigestSlots; ++i, ++table.mCount )
     {
-        for( u32 b = 0; b < kDigestBytes; ++b )
+        for( u32 b = 0; b < kLoaderDigestBytes; ++b )
             table.mBytes[table.mCount][b] = kAcceptedLoaderDigests[i][b];
     }
     return table;

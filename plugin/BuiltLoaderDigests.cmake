@@ -24,9 +24,9 @@ endforeach()
 file(WRITE "${OUTPUT}.part" "// Made by the build: the raw digests of the loaders it built and accepts.
 #pragma once
 
-#include \"Common/Types.h\"
+#include \"LoaderPolicy.h\"
 
 static constexpr u32 kBuiltLoaderDigestCount = ${count};
-static constexpr u8 kBuiltLoaderDigests[4][16] = { ${items} };
+static constexpr u8 kBuiltLoaderDigests[kAcceptedDigestSlots][kLoaderDigestBytes] = { ${items} };
 ")
 file(RENAME "${OUTPUT}.part" "${OUTPUT}")

@@ -2,6 +2,8 @@
 
 #include "ScriptBridge.h"
 
+#include "Platform/UniqueHandle.h"
+
 #include <cwchar>
 
 namespace
@@ -42,9 +44,10 @@ LRESULT HandleControlMessage( ControlWindowTarget& target, HWND window, u32 mess
             return 0;
         case WM_PAINT:
         {
-            PAINTSTRUCT paint;
-            BeginPaint( window, &paint );
-            EndPaint( window, &paint );
+            // The window is only validated here; the tick paints it once this paint has ended.
+            {
+                PaintDc paint( window );
+            }
             target.Tick();
             return 0;
         }

@@ -272,6 +272,22 @@ public:
     Array<String> mParamValues;
 
 private:
+    // The steps of StartLoader; each answers false where the start ends.
+    // The check of the file that held keeps open: a refusal sets mMessage,
+    // and one for what the file holds closes held and gives the file up for
+    // good.
+    bool CheckLoaderFile( UniqueFileHandle& held );
+    // Starts the launcher program with the file; mLoaderModule then says so.
+    bool RunLauncher();
+    // Loads the library, which must be the file held, marks it as this
+    // control's and looks up its exports. A library that another control of
+    // the process holds, or that lacks an export the game needs, is given
+    // back.
+    bool LoadLoaderLibrary( UniqueFileHandle& held );
+    // Gives the page's pairs to the game's setup call, the first "foaparam"
+    // with the plug-in's version; a close inside a call stops it.
+    void HandOverParameters();
+
     // Forgets the loader's module and its functions (releases nothing).
     void ForgetLoader();
     // Empties the marker of the unloaded library and releases it.

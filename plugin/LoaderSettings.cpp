@@ -4,6 +4,8 @@
 
 #include "Common/Memory.h"
 
+static_assert( sizeof( MD5Digest ) == kLoaderDigestBytes, "an accepted digest is the raw bytes of an MD5Digest" );
+
 bool IsAcceptedPublisher( StringPtr name )
 {
     for( const wchar_t* const* publisher = GetLoaderPolicy().mAcceptedPublishers; *publisher != _null; ++publisher )

@@ -1,5 +1,5 @@
-// The loader's start, its unload, the forwarding of window input to the game
-// and the start of the block-list download.
+// The loader's start, its unload and the forwarding of window input to the
+// game.
 #include "LoaderHost.h"
 
 #include "LauncherCommandLine.h"
@@ -14,8 +14,6 @@
 #include "Platform/FileSystem.h"
 #include "Platform/Signature.h"
 #include "Platform/System.h"
-#include "Platform/Thread.h"
-#include "Platform/WebService.h"
 
 namespace
 {
@@ -97,47 +95,78 @@ s32 LoaderHost::StartLoader( u32 createArg )
     // until the library is loaded: no one can put another file in its place
     // in between. A file that cannot be held so cannot be examined.
     UniqueFileHandle held = HoldFileUnchanged( mLoaderPath );
-    const Verdict verdict = held.IsValid() ? Judge( mLoaderPath ) : Verdict{ kSignatureRefusal, false };
-    if( verdict.mRefusal != _null )
-    {
-        mMessage = WithSupportAddress( verdict.mRefusal );
-        // A file that could not be examined is offered again on the next
-        // tick. One refused for what it holds never runs: a download of it
-        // is not offered again and does not stay on disk, where a later page
-        // could name it.
-        if( verdict.mFinal )
-        {
-            held.Reset();
-            if( mSavedDownload == SavedDownload::kSaved )
-                RemoveFile( mLoaderPath );
-            mSavedDownload = SavedDownload::kRefused;
-        }
+    if( !CheckLoaderFile( held ) )
         return 0;
-    }
 
     if( mUseLauncher != 0 )
     {
         // The launcher opens the file itself, later and outside this process.
         held.Reset();
-        String launcher = GetLauncherPath( LoaderEnvironment::GetLauncherBaseDirectory() );
-        String commandLine =
-            BuildLauncherCommandLine( launcher, mLoaderPath, mWindow, FindExeParam( mParamNames, mParamValues ) );
-        // A launcher that did not start (a command line too long for the
-        // platform, a missing program) is a failed start like any other.
-        if( !LaunchProcess( commandLine, L"", _null, _null, false ) )
+        if( !RunLauncher() )
             return 0;
-        mLoaderModule = LauncherStarted();
-        DownloadBlockList();
-        return 1;
+    }
+    else
+    {
+        if( !LoadLoaderLibrary( held ) )
+            return 0;
+        mLastTick = Time::GetCurrentTickCount();
+        // A refused create leaves the library loaded: the tick goes on
+        // updating it and the shutdown deletes it.
+        if( mCreateFunc( mWindow, L"", L"", L"", createArg ) == 0 )
+            return 0;
+        HandOverParameters();
+        // A page that closed the control from inside a call of the game's
+        // ends its start.
+        if( mShutdownPending )
+            return 0;
     }
 
+    DownloadBlockList();
+    return 1;
+}
+
+bool LoaderHost::CheckLoaderFile( UniqueFileHandle& held )
+{
+    const Verdict verdict = held.IsValid() ? Judge( mLoaderPath ) : Verdict{ kSignatureRefusal, false };
+    if( verdict.mRefusal == _null )
+        return true;
+    mMessage = WithSupportAddress( verdict.mRefusal );
+    // A file that could not be examined is offered again on the next tick.
+    // One refused for what it holds never runs: a download of it is not
+    // offered again and does not stay on disk, where a later page could name
+    // it.
+    if( verdict.mFinal )
+    {
+        held.Reset();
+        if( mSavedDownload == SavedDownload::kSaved )
+            RemoveFile( mLoaderPath );
+        mSavedDownload = SavedDownload::kRefused;
+    }
+    return false;
+}
+
+bool LoaderHost::RunLauncher()
+{
+    String launcher = GetLauncherPath( LoaderEnvironment::GetLauncherBaseDirectory() );
+    String commandLine =
+        BuildLauncherCommandLine( launcher, mLoaderPath, mWindow, FindExeParam( mParamNames, mParamValues ) );
+    // A launcher that did not start (a command line too long for the
+    // platform, a missing program) is a failed start like any other.
+    if( !LaunchProcess( commandLine, L"", _null, _null, false ) )
+        return false;
+    mLoaderModule = LauncherStarted();
+    return true;
+}
+
+bool LoaderHost::LoadLoaderLibrary( UniqueFileHandle& held )
+{
     LoaderEnvironment::AfterLoaderCheck( mLoaderPath );
     UniqueModule module( OpenModule( mLoaderPath, false ) );
     // The platform opens the file again by its name: what it loaded must be
     // the file held since the check, or it is given back before any of its
     // exports is called.
     if( !module.IsValid() || !IsHeldFile( held, GetModulePath( module.Get() ) ) )
-        return 0;
+        return false;
     held.Reset();
 
     // Another control of this process holds the same library: this load is
@@ -146,7 +175,7 @@ s32 LoaderHost::StartLoader( u32 createArg )
     String marker = GetLoaderMarkerName( module.Get() );
     String holder;
     if( GetEnvironment( marker, holder ) )
-        return 0;
+        return false;
     mLoaderModule = module.Release();
     SetEnvironment( marker, mLoaderPath );
 
@@ -161,20 +190,18 @@ s32 LoaderHost::StartLoader( u32 createArg )
         mRenderFunc == _null || mMessageFunc == _null )
     {
         UnloadLoader();
-        return 0;
+        return false;
     }
+    return true;
+}
 
-    mLastTick = Time::GetCurrentTickCount();
-    // A refused create leaves the library loaded: the tick goes on updating
-    // it and the shutdown deletes it.
-    if( mCreateFunc( mWindow, L"", L"", L"", createArg ) == 0 )
-        return 0;
-
+void LoaderHost::HandOverParameters()
+{
     u32 microClient = 0;
     GetEnvironmentNumber( L"[MICRO-CLIENT]", microClient );
     bool addVersion = microClient == 0;
     // A page that closed the control from inside a call of the game's ends
-    // its start: the game is called no more.
+    // the hand-over: the game is called no more.
     for( u32 i = 0; i < mParamNames.GetLength() && !mShutdownPending; ++i )
     {
         const String& name = mParamNames[i];
@@ -188,11 +215,6 @@ s32 LoaderHost::StartLoader( u32 createArg )
         }
         mSetupFunc( name.Str(), value.Str() );
     }
-    if( mShutdownPending )
-        return 0;
-
-    DownloadBlockList();
-    return 1;
 }
 
 void LoaderHost::UnloadLoader()
@@ -222,15 +244,4 @@ s32 LoaderHost::ForwardMessage( const WindowMessage& message )
         return 0;
     CallScope call( *this );
     return mMessageFunc( mWindow, message.message, message.wParam, message.lParam );
-}
-
-void LoaderHost::DownloadBlockList()
-{
-    // Once the worker has ended, or has been let go, nothing writes into the
-    // buffer any more.
-    StopDownload();
-    mDownloadBuffer.Clear();
-    mBlockListProgress = 0.0f;
-    mDownloadThread = WebService::Download( GetBlockListUrl(), &mDownloadBuffer, 0, &mBlockListProgress, 0,
-                                            WebService::kOpenEnd, _null, L"", kLargestBlockList );
 }

@@ -20,25 +20,25 @@ namespace
 typedef UniqueHandle<NullInvalidTraits<LPOLESTR, &CoTaskMemFree>> UniqueTaskMemoryText;
 
 // The dispatch argument array of one call: every element is cleared (its BSTR
-// freed) when the array goes.
+// freed) when the array goes. The count is what the sender's block holds
+// (GetScriptArgumentCount), and a VARIANT takes no more room than the node it
+// is made from, so the array is never larger than the sender's own.
 class ScriptArguments
 {
 public:
-    explicit ScriptArguments( u32 count )
-        : mCount( count ), mArguments( count == 0 ? _null : new( std::nothrow ) VARIANT[count] )
+    explicit ScriptArguments( u32 count ) : mCount( count ), mArguments( count == 0 ? _null : new VARIANT[count] )
     {
-        for( u32 i = 0; mArguments && i < mCount; ++i )
+        for( u32 i = 0; i < mCount; ++i )
             VariantInit( &mArguments[i] );
     }
     ~ScriptArguments()
     {
-        for( u32 i = 0; mArguments && i < mCount; ++i )
+        for( u32 i = 0; i < mCount; ++i )
             VariantClear( &mArguments[i] );
     }
     ScriptArguments( const ScriptArguments& ) = delete;
     ScriptArguments& operator=( const ScriptArguments& ) = delete;
 
-    bool IsValid() const { return mCount == 0 || mArguments != _null; }
     VARIANT* Get() const { return mArguments.get(); }
     u32 GetCount() const { return mCount; }
 
@@ -46,6 +46,7 @@ private:
     u32 mCount;
     std::unique_ptr<VARIANT[]> mArguments;
 };
+static_assert( sizeof( VARIANT ) <= sizeof( ValueNode ), "an argument takes no more room than its node" );
 
 // The argument array as the sender laid it out (Array<ValueNode>'s fields),
 // read so that a block's claims can be checked before an element is touched.
@@ -188,8 +189,6 @@ void CallScriptFunction( IDispatch* script, const wchar_t* name, ScriptCallArgs*
         return;
 
     ScriptArguments arguments( GetScriptArgumentCount( args ) );
-    if( !arguments.IsValid() )
-        return;
     if( arguments.GetCount() != 0 )
     {
         const ValueNode* nodes = ReadArgumentArray( *args ).mElements;

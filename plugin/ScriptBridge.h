@@ -73,7 +73,9 @@ ComPtr<IDispatch> GetPageScript( IOleClientSite* site );
 // Calls the named function of the script with the block's arguments (none
 // when args is null) and stores its result in args->mResult when both are
 // there. A name the script does not know calls nothing. Silent: every failure
-// leaves mResult as it was. Window thread; may re-enter the caller.
+// leaves mResult as it was (no memory for the arguments throws
+// std::bad_alloc before the script is called). Window thread; may re-enter
+// the caller.
 void CallScriptFunction( IDispatch* script, const wchar_t* name, ScriptCallArgs* args );
 
 // CallScriptFunction on the page's script found from site (borrowed); does

@@ -47,10 +47,9 @@ const ControlCategory kControlCategories[] = {
 
 bool ClassKeyExists( REFCLSID clsid )
 {
-    wchar_t key[64] = L"CLSID\\";
-    StringFromGUID2( clsid, key + 6, 40 );
     UniqueRegistryKey handle;
-    return RegOpenKeyExW( HKEY_CLASSES_ROOT, key, 0, KEY_READ, handle.Receive() ) == ERROR_SUCCESS;
+    return RegOpenKeyExW( HKEY_CLASSES_ROOT, GetClassKey( clsid ).c_str(), 0, KEY_READ, handle.Receive() ) ==
+           ERROR_SUCCESS;
 }
 
 // Makes a category manager and hands it to call; the failure to make it,

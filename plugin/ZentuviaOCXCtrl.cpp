@@ -10,6 +10,7 @@
 #include "ZentuviaOCXPropPage.h"
 #include "framework/COleControlModule.h"
 #include "framework/ComPtr.h"
+#include "framework/ControlDc.h"
 #include "framework/ExceptionBarrier.h"
 #include "framework/FaultBarrier.h"
 #include "framework/ReferenceGuard.h"
@@ -36,6 +37,14 @@ LRESULT CALLBACK DropPostedPrivateCalls( int code, WPARAM wParam, LPARAM lParam 
             reinterpret_cast<LONG_PTR>( &ZentuviaOCXCtrl::SubclassWindowProc ) )
         message->message = WM_NULL;
     return CallNextHookEx( _null, code, wParam, lParam );
+}
+
+// The window the control draws into: the one its paint-background device
+// context belongs to, or null. The device context is given back at once.
+HWND FindDrawingWindow( COleControl& control )
+{
+    ControlDc dc( control, _null, OLEDC_PAINTBKGND );
+    return dc.IsValid() ? WindowFromDC( dc.Get() ) : _null;
 }
 
 String ToString( const std::wstring& text )
@@ -133,15 +142,7 @@ int ZentuviaOCXCtrl::OnCreate( LPCREATESTRUCT createStruct )
     ReferenceGuard guard( this );
     LoaderHost::CallScope call( mHost );
 
-    // The window the control draws into is the one its paint-background
-    // device context belongs to.
-    HWND window = _null;
-    HDC dc = GetDC( _null, OLEDC_PAINTBKGND );
-    if( dc != _null )
-    {
-        window = WindowFromDC( dc );
-        ReleaseDC( dc );
-    }
+    HWND window = FindDrawingWindow( *this );
     // Subclassing, attaching and the announcement all need that window.
     if( window == _null )
         return 0;

@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include <zlib.h>
@@ -294,11 +293,9 @@ bool Compression::DecompressBuffer( MemoryBuffer& buffer, u32 largest )
         return true;
     }
 
-    // The size comes from the container, so a forged header must not end
-    // the process when no block of that size can be had.
-    std::unique_ptr<u8[]> block( new( std::nothrow ) u8[unpackedSize] );
-    if( !block )
-        return false;
+    // The size comes from the container: checked against the largest size
+    // above, its block is an ordinary allocation.
+    std::unique_ptr<u8[]> block( new u8[unpackedSize] );
 
     u64 properties = 0;
     u32 lzma = 0;

@@ -45,7 +45,8 @@ public:
     // cursor at the start, name unchanged; a header size of 0 empties it. On
     // failure the buffer keeps the compressed data untouched; a header size
     // above largest (never more than kLargestUnpackedSize) fails before
-    // anything is allocated.
+    // anything is allocated, and std::bad_alloc comes when a block of a
+    // smaller one cannot be had.
     static bool DecompressBuffer( MemoryBuffer& buffer, u32 largest = kLargestUnpackedSize );
 
     // Unpacks a container pulled through readfunc and pushed through

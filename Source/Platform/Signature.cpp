@@ -1,7 +1,6 @@
 #include "Platform/Signature.h"
 
 #include <memory>
-#include <new>
 
 #include "Common/Log.h"
 #include "Platform/UniqueHandle.h"
@@ -15,6 +14,11 @@ namespace
 {
 
 const u32 kSignerNameUnits = 1024;
+
+// The largest signer record read from a file. The file says how large its
+// record is; a real one (certificates named, counter-signatures and nested
+// signatures included) takes a few kilobytes.
+const DWORD kLargestSignerInfoBytes = 1024 * 1024;
 
 // Whether the chain that the verification built for the file's signer ends in
 // a root that the machine trusts. The verification's own answer does not say
@@ -88,13 +92,13 @@ String GetFileSignerName( StringPtr path )
     }
 
     DWORD size = 0;
-    if( !CryptMsgGetParam( message.Get(), CMSG_SIGNER_INFO_PARAM, 0, _null, &size ) )
+    if( !CryptMsgGetParam( message.Get(), CMSG_SIGNER_INFO_PARAM, 0, _null, &size ) || size > kLargestSignerInfoBytes )
     {
         Log::OutputLog( L"[ZT] CryptMsgGetParam size fail %x", GetLastError() );
         return String();
     }
-    std::unique_ptr<u8[]> block( new( std::nothrow ) u8[size] );
-    if( block == _null || !CryptMsgGetParam( message.Get(), CMSG_SIGNER_INFO_PARAM, 0, block.get(), &size ) )
+    std::unique_ptr<u8[]> block( new u8[size] );
+    if( !CryptMsgGetParam( message.Get(), CMSG_SIGNER_INFO_PARAM, 0, block.get(), &size ) )
     {
         Log::OutputLog( L"[ZT] CryptMsgGetParam fail %x", GetLastError() );
         return String();

@@ -23,6 +23,7 @@ SignatureStatus VerifyFileSignature( StringPtr path, bool lifetimeSigning );
 
 // The simple display name of the certificate that signed the file, cut to
 // 1,023 characters; "" when the file has no readable signature (logged with
-// the platform's error code) or the certificate has no such name. The name is
-// read whether or not the signature is trusted.
+// the platform's error code; a signer record above 1 MiB counts as
+// unreadable) or the certificate has no such name. The name is read whether
+// or not the signature is trusted.
 String GetFileSignerName( StringPtr path );

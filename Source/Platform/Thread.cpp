@@ -1,7 +1,7 @@
 #include "Platform/Thread.h"
 
 #include <atomic>
-#include <new>
+#include <memory>
 
 namespace
 {
@@ -84,6 +84,25 @@ void PushTask( Thread& thread, const Task& task )
     thread.mTasks.Push( task );
 }
 
+// Runs one task and queues it again when it asks to run again. An exception
+// that left the worker would end the whole process, so a task that throws
+// (running out of memory, say) ends here as failed: it is dropped as if it
+// had answered false, and the worker goes on.
+void RunTaskInsideBarrier( Thread& thread, const Task& task ) noexcept
+{
+    try
+    {
+        if( task.mFunction != _null && task.mFunction( &thread, task.mParam1, task.mParam2 ) )
+        {
+            PushTask( thread, task );
+        }
+    }
+    catch( ... )
+    {
+        // Dropped: nothing of it is queued again.
+    }
+}
+
 } // namespace
 
 DWORD WINAPI Thread::WorkerEntry( void* argument )
@@ -104,39 +123,37 @@ u32 Thread::Finish()
 {
     if( __atomic_exchange_n( &mFate, kFateWorkerEnded, __ATOMIC_SEQ_CST ) == kFateLetGo )
     {
-        // The owner has gone: the Thread is the worker's alone.
-        CloseHandleChecked( &mHandle );
+        // The owner has gone: the Thread is the worker's alone. Emptied
+        // first, it is one that the destructor's stop finds never started.
+        mHandle.Reset();
         mId = 0;
         delete this;
         return 0;
     }
     // The owner may destroy the Thread as soon as this event is set, so the
     // worker touches nothing of it afterwards.
-    SetEvent( mStopEvent );
+    SetEvent( mStopEvent.Get() );
     return 0;
 }
 
 Thread* Thread::RunInNewThread( TaskFunc function, void* param1, void* param2 )
 {
-    Thread* thread = new( std::nothrow ) Thread();
-    if( thread == _null )
+    // Freed on every path that does not hand it to the caller.
+    std::unique_ptr<Thread> thread( new Thread() );
+    thread->AddTask( function, param1, param2 );
+    if( !thread->Start( kDefaultInterval, true ) )
     {
         return _null;
     }
-    thread->AddTask( function, param1, param2 );
-    if( thread->Start( kDefaultInterval, true ) )
+    if( ResumeThread( thread->mHandle.Get() ) != static_cast<DWORD>( -1 ) )
     {
-        if( ResumeThread( thread->mHandle ) != static_cast<DWORD>( -1 ) )
-        {
-            return thread;
-        }
-        // The worker has never run, so it holds nothing and can never set its
-        // stop event; end it here so that the destructor's stop sees it gone.
-        // Its module reference is still the Thread's, freed with it.
-        TerminateThread( thread->mHandle, 0 );
-        sLiveWorkers.fetch_sub( 1 );
+        return thread.release();
     }
-    delete thread;
+    // The worker has never run, so it holds nothing and can never set its
+    // stop event; end it here so that the destructor's stop sees it gone.
+    // Its module reference is still the Thread's, freed with it.
+    TerminateThread( thread->mHandle.Get(), 0 );
+    sLiveWorkers.fetch_sub( 1 );
     return _null;
 }
 
@@ -162,15 +179,15 @@ bool Thread::Dismiss( Thread** slot )
     {
         // The worker ended just after the wait and will not free the Thread:
         // it sets its stop event next, with nothing in between that waits.
-        WaitForSingleObject( thread->mStopEvent, INFINITE );
+        WaitForSingleObject( thread->mStopEvent.Get(), INFINITE );
         delete thread;
     }
     return handedBack;
 }
 
 Thread::Thread()
-    : mHandle( _null ), mId( 0 ), mInterval( kDefaultInterval ), mIdle( 0 ), mUseLock( 1 ), mStartEvent( _null ),
-      mStopEvent( _null ), mLetGo( 0 ), mHandedBack( 0 ), mFate( kFateOpen )
+    : mId( 0 ), mInterval( kDefaultInterval ), mIdle( 0 ), mUseLock( 1 ), mLetGo( 0 ), mHandedBack( 0 ),
+      mFate( kFateOpen )
 {
     InitializeCriticalSection( &mLock );
     InitializeCriticalSection( &mOwnerLock );
@@ -179,20 +196,19 @@ Thread::Thread()
 Thread::~Thread()
 {
     StopWithin( INFINITE );
-    CloseHandleChecked( &mStopEvent );
-    CloseHandleChecked( &mStartEvent );
     DestroyLock( &mOwnerLock );
     DestroyLock( &mLock );
 }
 
 bool Thread::Start( u32 interval, bool suspended )
 {
-    if( mHandle != _null )
+    if( mHandle )
     {
         return false;
     }
-    if( !CreateEventHandle( &mStartEvent, false, false, StringPtr() ) ||
-        !CreateEventHandle( &mStopEvent, true, false, StringPtr() ) )
+    mStartEvent.Reset( CreateEventW( _null, FALSE, FALSE, _null ) );
+    mStopEvent.Reset( CreateEventW( _null, TRUE, FALSE, _null ) );
+    if( !mStartEvent || !mStopEvent )
     {
         Stop();
         return false;
@@ -213,8 +229,8 @@ bool Thread::Start( u32 interval, bool suspended )
     mModule.Reset( module );
     sLiveWorkers.fetch_add( 1 );
     DWORD id = 0;
-    mHandle = CreateThread( _null, 0, &WorkerEntry, this, suspended ? CREATE_SUSPENDED : 0, &id );
-    if( mHandle == _null )
+    mHandle.Reset( CreateThread( _null, 0, &WorkerEntry, this, suspended ? CREATE_SUSPENDED : 0, &id ) );
+    if( !mHandle )
     {
         sLiveWorkers.fetch_sub( 1 );
         mModule.Reset();
@@ -241,7 +257,7 @@ bool Thread::Stop()
 
 bool Thread::StopWithin( DWORD milliseconds )
 {
-    if( mHandle == _null || mId == 0 )
+    if( !mHandle || mId == 0 )
     {
         return true;
     }
@@ -259,7 +275,7 @@ bool Thread::StopWithin( DWORD milliseconds )
     // task's parameters may own what only the task releases.
     {
         QueueLock lock( *this );
-        DWORD suspended = ResumeThread( mHandle );
+        DWORD suspended = ResumeThread( mHandle.Get() );
         if( suspended != static_cast<DWORD>( -1 ) && suspended > 0 )
         {
             mTasks.Clear();
@@ -268,10 +284,10 @@ bool Thread::StopWithin( DWORD milliseconds )
     // The worker's sleeps are alertable: a queued call ends the one it is in
     // (between cycles, or a task's pause between attempts), so that the stop
     // is seen now instead of after up to a second of idle polling.
-    QueueUserAPC( &EndSleep, mHandle, 0 );
+    QueueUserAPC( &EndSleep, mHandle.Get(), 0 );
     // The thread's own end counts too, so that a worker ended in any other
     // way cannot leave the caller waiting.
-    HANDLE ends[2] = { mStopEvent, mHandle };
+    HANDLE ends[2] = { mStopEvent.Get(), mHandle.Get() };
     if( WaitForMultipleObjects( 2, ends, FALSE, milliseconds ) == WAIT_TIMEOUT )
     {
         return false;
@@ -281,9 +297,9 @@ bool Thread::StopWithin( DWORD milliseconds )
         QueueLock lock( *this );
         mTasks.Clear();
     }
-    CloseHandleChecked( &mStartEvent );
-    CloseHandleChecked( &mStopEvent );
-    CloseHandleChecked( &mHandle );
+    mStartEvent.Reset();
+    mStopEvent.Reset();
+    mHandle.Reset();
     mId = 0;
     return true;
 }
@@ -324,7 +340,7 @@ u32 Thread::CountLiveWorkers()
 
 u32 Thread::ThreadProc( Thread* thread )
 {
-    SetEvent( thread->mStartEvent );
+    SetEvent( thread->mStartEvent.Get() );
     for( ;; )
     {
         u32 count = QueuedCount( *thread );
@@ -338,10 +354,7 @@ u32 Thread::ThreadProc( Thread* thread )
             {
                 break;
             }
-            if( task.mFunction != _null && task.mFunction( thread, task.mParam1, task.mParam2 ) )
-            {
-                PushTask( *thread, task );
-            }
+            RunTaskInsideBarrier( *thread, task );
             if( thread->IsStopRequested() )
             {
                 return thread->Finish();
@@ -372,11 +385,4 @@ void CloseHandleChecked( HANDLE* slot )
 void DestroyLock( CRITICAL_SECTION* lock )
 {
     DeleteCriticalSection( lock );
-}
-
-bool CreateEventHandle( HANDLE* slot, bool manualReset, bool initiallySet, StringPtr name )
-{
-    CloseHandleChecked( slot );
-    *slot = CreateEventW( _null, manualReset, initiallySet, name.Length() != 0 ? name.Str() : _null );
-    return *slot != _null;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Common/Queue.h"
-#include "Common/StringPtr.h"
 #include "Common/Types.h"
 #include "Platform/UniqueHandle.h"
 #include "Platform/Windows.h"
@@ -45,6 +44,11 @@ struct Task
 // running then (a task held in a call that cannot be stopped) is let go and
 // frees the Thread itself when it ends. A task writes into its owner's memory
 // only under an OwnerAccess, so that a let-go worker never touches it again.
+//
+// Failure: a task that throws (out of memory, say) ends as failed: it is
+// dropped as if it had answered false, and its worker lives on. Like every
+// ordinary allocation, making a Thread or growing its queue throws
+// std::bad_alloc when there is no memory.
 class Thread
 {
 public:
@@ -61,8 +65,9 @@ public:
 
     // Makes a Thread (ordinary allocator) with one task and starts it at the
     // default interval. The caller owns the result and destroys it with
-    // delete, which stops the worker, or with Dismiss. Null on failure; the
-    // parameters are then untouched and still the caller's.
+    // delete, which stops the worker, or with Dismiss. Null when the worker
+    // cannot be started, std::bad_alloc without memory; the parameters are
+    // then untouched and still the caller's.
     static Thread* RunInNewThread( TaskFunc function, void* param1, void* param2 );
 
     // Stops the worker of a Thread made with new (as RunInNewThread makes
@@ -141,15 +146,16 @@ public:
     // The worker's poll loop. Always returns 0.
     static u32 ThreadProc( Thread* thread );
 
-    // Read them freely; only the Thread writes them.
-    HANDLE mHandle;         // null while not started and after Stop
-    u64 mId;                // the worker's thread id; 0 while not started
-    u32 mInterval;          // milliseconds, or kStopInterval; atomic access only
-    u32 mIdle;              // 1 when the last cycle began with an empty queue; atomic access only
-    CRITICAL_SECTION mLock; // guards mTasks and nothing else
-    u8 mUseLock;            // 1: mLock is taken around every queue operation
-    HANDLE mStartEvent;     // auto-reset; set by the worker when it begins
-    HANDLE mStopEvent;      // manual-reset; set by the worker as its last act
+    // Read them freely; only the Thread writes them. The Thread owns the
+    // three handles: they are closed with it, or when Stop has seen the end.
+    UniqueKernelHandle mHandle;     // null while not started and after Stop
+    u64 mId;                        // the worker's thread id; 0 while not started
+    u32 mInterval;                  // milliseconds, or kStopInterval; atomic access only
+    u32 mIdle;                      // 1 when the last cycle began with an empty queue; atomic access only
+    CRITICAL_SECTION mLock;         // guards mTasks and nothing else
+    u8 mUseLock;                    // 1: mLock is taken around every queue operation
+    UniqueKernelHandle mStartEvent; // auto-reset; set by the worker when it begins
+    UniqueKernelHandle mStopEvent;  // manual-reset; set by the worker as its last act
     Queue<Task> mTasks;
 
 private:
@@ -169,12 +175,8 @@ private:
 };
 
 // Closes the handle in the slot unless it is null or INVALID_HANDLE_VALUE,
-// then sets the slot to null.
+// then sets the slot to null. For a slot that its caller hands in (the
+// launch's process and thread handles); a handle of our own has an owner.
 void CloseHandleChecked( HANDLE* slot );
 
 void DestroyLock( CRITICAL_SECTION* lock );
-
-// Closes the slot's previous handle as CloseHandleChecked does, then creates
-// an event (unnamed when name is empty) into the slot. True when it was
-// created; the slot is null otherwise.
-bool CreateEventHandle( HANDLE* slot, bool manualReset, bool initiallySet, StringPtr name );

@@ -120,6 +120,8 @@ typedef UniqueHandle<NullInvalidTraits<HBRUSH, &DeleteObject>> UniqueBrush;
 typedef UniqueHandle<NullInvalidTraits<HFONT, &DeleteObject>> UniqueFont;
 // Device contexts made by CreateCompatibleDC / CreateDC.
 typedef UniqueHandle<NullInvalidTraits<HDC, &DeleteDC>> UniqueMemoryDc;
+// A window of CreateWindowEx, destroyed with DestroyWindow (its own thread only).
+typedef UniqueHandle<NullInvalidTraits<HWND, &DestroyWindow>> UniqueWindow;
 // Global memory blocks of GlobalAlloc.
 typedef UniqueHandle<NullInvalidTraits<HGLOBAL, &GlobalFree>> UniqueGlobalMemory;
 
@@ -144,6 +146,29 @@ public:
 
 private:
     HWND mWindow;
+    HDC mDc;
+};
+
+// One paint of a window: BeginPaint, which validates the window's update
+// region and gives the device context to paint it with, and EndPaint when
+// the owner goes. EndPaint runs whatever BeginPaint answered, as each
+// BeginPaint asks for its EndPaint.
+class PaintDc
+{
+public:
+    explicit PaintDc( HWND window ) : mWindow( window ), mPaint(), mDc( BeginPaint( window, &mPaint ) ) {}
+    ~PaintDc() { EndPaint( mWindow, &mPaint ); }
+    PaintDc( const PaintDc& ) = delete;
+    PaintDc& operator=( const PaintDc& ) = delete;
+
+    HDC Get() const { return mDc; }
+    bool IsValid() const { return mDc != _null; }
+    // The part of the client area to paint.
+    const RECT& GetPaintRect() const { return mPaint.rcPaint; }
+
+private:
+    HWND mWindow;
+    PAINTSTRUCT mPaint;
     HDC mDc;
 };
 

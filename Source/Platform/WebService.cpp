@@ -1,7 +1,6 @@
 #include "Platform/WebService.h"
 
 #include <memory>
-#include <new>
 
 #include "Platform/Windows.h"
 // The progress function below is libcurl's older form, which the service uses.
@@ -142,26 +141,30 @@ Thread* WebService::Download( StringPtr url, MemoryBuffer* target, u32 timeout, 
     if( received != _null )
         __atomic_store_n( received, 0u, __ATOMIC_SEQ_CST );
 
-    WebRequest* request = new WebRequest( url, target, timeout, progress, rangeStart, rangeEnd, session, cookie,
-                                          largestTarget, received );
+    std::unique_ptr<WebRequest> request( new WebRequest( url, target, timeout, progress, rangeStart, rangeEnd, session,
+                                                         cookie, largestTarget, received ) );
 
     if( timeout != 0 )
     {
         request->Perform();
-        request->Release();
         return _null;
     }
 
     WebSession* record = GetSession( session );
     if( record != _null && record->mMulti != _null )
     {
-        request->Perform();
+        // An attached transfer belongs to the handle's record; one attached
+        // before and never driven is given up.
+        if( request->Perform() )
+            record->mRequest = std::move( request );
         return _null;
     }
 
-    Thread* worker = Thread::RunInNewThread( &WebRequest::RunTask, request, _null );
-    if( worker == _null )
-        request->Release();
+    Thread* worker = Thread::RunInNewThread( &WebRequest::RunTask, request.get(), _null );
+    // Its task owns the request from now on; a worker that could not start
+    // leaves it to this owner.
+    if( worker != _null )
+        request.release();
     return worker;
 }
 
@@ -199,6 +202,39 @@ bool WebService::HoldsLineBreak( StringPtr text )
 
 // ---- WebRequest ----------------------------------------------------------------
 
+class WebRequest::HeldBytes
+{
+public:
+    explicit HeldBytes( WebRequest& request ) : mRequest( request ), mTaken( false )
+    {
+        Thread::OwnerAccess access( mRequest.mThread );
+        if( access.IsGranted() )
+        {
+            mBody.Take( *mRequest.mBuffer );
+            mTaken = true;
+        }
+    }
+    ~HeldBytes()
+    {
+        if( !mTaken )
+            return;
+        Thread::OwnerAccess access( mRequest.mThread );
+        if( access.IsGranted() )
+            mRequest.mBuffer->Take( mBody );
+    }
+    HeldBytes( const HeldBytes& ) = delete;
+    HeldBytes& operator=( const HeldBytes& ) = delete;
+
+    // False when the worker had been let go: nothing was taken.
+    bool IsTaken() const { return mTaken; }
+    MemoryBuffer& Body() { return mBody; }
+
+private:
+    WebRequest& mRequest;
+    MemoryBuffer mBody;
+    bool mTaken;
+};
+
 // How one transfer ended: libcurl's result, the response code and the sizes
 // the answer stated.
 struct WebRequest::Answer
@@ -216,18 +252,25 @@ WebRequest::WebRequest( StringPtr url, MemoryBuffer* target, u32 timeout, float*
                         CURL* session, StringPtr cookie, u32 largestTarget, u32* received )
     : mUrl( url ), mBuffer( target ), mCookie( cookie ), mCallback( _null ), mUser1( _null ), mUser2( _null ),
       mThread( _null ), mTimeout( timeout ), mProgress( progress ), mSize( 0 ), mWritten( 0 ),
-      mRangeStart( rangeStart ), mRangeEnd( rangeEnd ), mSession( session ), mPending( 0 ), mOwnsSession( 0 ),
+      mRangeStart( rangeStart ), mRangeEnd( rangeEnd ), mSession( session ), mPending( 0 ),
       mLargestTarget( largestTarget ), mReceived( received ), mReceivedCount( 0 ), mTransferHandle( _null )
 {
     if( mBuffer != _null )
         mBuffer->Clear();
 }
 
-WebRequest::~WebRequest() {}
+WebRequest::~WebRequest()
+{
+    // An owner that let the worker go has forgotten the handle lent to it.
+    const bool ownerHolds = mThread == _null || mThread->HandBack();
+    if( !ownerHolds && !mOwnedSession )
+        WebService::DestroySession( mSession );
+}
 
 bool WebRequest::RunTask( Thread* thread, void* request, void* unused )
 {
-    WebRequest* self = static_cast<WebRequest*>( request );
+    // Freed however the task ends, an exception included.
+    std::unique_ptr<WebRequest> self( static_cast<WebRequest*>( request ) );
     self->mThread = thread;
     while( !thread->IsStopRequested() )
     {
@@ -235,7 +278,6 @@ bool WebRequest::RunTask( Thread* thread, void* request, void* unused )
             break;
         ::SleepEx( kRetryPauseMs, TRUE );
     }
-    self->Release();
     return false;
 }
 
@@ -245,17 +287,17 @@ bool WebRequest::Perform()
     // handle that the request keeps from then on.
     for( ;; )
     {
-        CURL* handle = mSession != _null ? mSession : WebService::CreateSession( false );
+        // Without a handle of the request's, the attempt makes one for itself.
+        UniqueSession attemptHandle;
+        if( mSession == _null )
+            attemptHandle.Reset( WebService::CreateSession( false ) );
+        CURL* handle = mSession != _null ? mSession : attemptHandle.Get();
         if( handle == _null )
             return false;
 
         WebSession* session = WebService::GetSession( handle );
         if( !SetRequestOptions( handle, session ) )
-        {
-            if( handle != mSession )
-                WebService::DestroySession( handle );
             return false;
-        }
         SetRangeOptions( handle );
 
         if( session != _null && session->mMulti != _null )
@@ -267,8 +309,22 @@ bool WebRequest::Perform()
         const u32 heldBefore = mSize;
         const Answer answer = Transfer( handle );
         if( IsRedirectStatus( answer.mCode ) && FollowRedirect( handle, session ) )
+        {
+            // The attempt's handle now carries the request's redirect
+            // records: the request keeps it.
+            if( attemptHandle )
+                mOwnedSession = std::move( attemptHandle );
             continue;
-        return HandleAnswer( handle, answer, heldBefore );
+        }
+        const bool complete = HandleAnswer( answer, heldBefore );
+        if( attemptHandle )
+        {
+            String local = WebService::GetLocalAddress( handle );
+            String remote = WebService::GetRemoteAddress( handle );
+            Log::OutputLog( L"[WS] Web download finish : %ls <-> %ls (%d)", local.Str(), remote.Str(),
+                            static_cast<int>( answer.mCode ) );
+        }
+        return complete;
     }
 }
 
@@ -344,11 +400,6 @@ void WebRequest::AttachToMulti( CURL* handle, WebSession* session )
 {
     curl_multi_remove_handle( session->mMulti, handle );
     curl_multi_add_handle( session->mMulti, handle );
-    // Only one transfer can be attached to a handle: one attached before and
-    // never driven is given up.
-    if( session->mRequest != _null && session->mRequest != this )
-        session->mRequest->Release();
-    session->mRequest = this;
 }
 
 WebRequest::Answer WebRequest::Transfer( CURL* handle )
@@ -369,7 +420,7 @@ WebRequest::Answer WebRequest::Transfer( CURL* handle )
     return answer;
 }
 
-bool WebRequest::HandleAnswer( CURL* handle, const Answer& answer, u32 heldBefore )
+bool WebRequest::HandleAnswer( const Answer& answer, u32 heldBefore )
 {
     const CURLcode result = answer.mResult;
     const long code = answer.mCode;
@@ -417,16 +468,6 @@ bool WebRequest::HandleAnswer( CURL* handle, const Answer& answer, u32 heldBefor
         Publish( 0.0f );
     else if( complete )
         Publish( 1.0f );
-
-    if( handle != mSession )
-    {
-        String local = WebService::GetLocalAddress( handle );
-        String remote = WebService::GetRemoteAddress( handle );
-        Log::OutputLog( L"[WS] Web download finish : %ls <-> %ls (%d)", local.Str(), remote.Str(),
-                        static_cast<int>( code ) );
-        WebService::DestroySession( handle );
-    }
-
     return complete;
 }
 
@@ -458,23 +499,34 @@ bool WebRequest::HoldsWholeLength( const Answer& answer ) const
 
 size_t WebRequest::OnWrite( char* data, size_t size, size_t count, void* userData )
 {
-    WebRequest* self = static_cast<WebRequest*>( userData );
-    const u32 n = static_cast<u32>( size * count );
+    // libcurl's C code cannot take an exception: running out of memory here
+    // answers a failed write, which ends the transfer.
+    try
+    {
+        return static_cast<WebRequest*>( userData )->Write( data, static_cast<u32>( size * count ) );
+    }
+    catch( ... )
+    {
+        return 0;
+    }
+}
 
-    if( self->mFile.mHandle != _null )
+u32 WebRequest::Write( const char* data, u32 n )
+{
+    if( mFile.mHandle != _null )
     {
         if( n != 0 )
-            self->mFile.Write( data, n, _null );
+            mFile.Write( data, n, _null );
         return n;
     }
 
-    if( self->mBuffer != _null )
-        return self->Keep( data, n ) ? n : 0;
+    if( mBuffer != _null )
+        return Keep( data, n ) ? n : 0;
 
-    if( self->mCallback != _null )
+    if( mCallback != _null )
     {
-        self->mCallback( data, n, self->mWritten, self->mUser1, self->mUser2 );
-        self->mWritten += n;
+        mCallback( data, n, mWritten, mUser1, mUser2 );
+        mWritten += n;
     }
     return n;
 }
@@ -489,7 +541,7 @@ bool WebRequest::Keep( const char* data, u32 n )
     if( held + n > limit )
         return false;
 
-    MemoryBuffer* last = mChunks.GetLength() != 0 ? mChunks[mChunks.GetLength() - 1] : _null;
+    MemoryBuffer* last = !mChunks.empty() ? mChunks.back().get() : _null;
     const u32 room = last != _null ? last->GetRemaining() : 0;
     const u32 into = room < n ? room : n;
     if( into != 0 )
@@ -508,20 +560,11 @@ bool WebRequest::Keep( const char* data, u32 n )
         u32 size = rest > kSmallestPiece ? rest : kSmallestPiece;
         if( size > left )
             size = static_cast<u32>( left );
-        // Called from libcurl's C code: no exception may pass through it.
-        try
-        {
-            std::unique_ptr<MemoryBuffer> piece( new MemoryBuffer() );
-            piece->Create( size );
-            Memory::MemCpy( piece->mCursor, data + into, rest );
-            piece->mCursor += rest;
-            mChunks.Add( piece.get() );
-            piece.release();
-        }
-        catch( const std::bad_alloc& )
-        {
-            return false;
-        }
+        std::unique_ptr<MemoryBuffer> piece( new MemoryBuffer() );
+        piece->Create( size );
+        Memory::MemCpy( piece->mCursor, data + into, rest );
+        piece->mCursor += rest;
+        mChunks.push_back( std::move( piece ) );
         mPending += rest;
     }
 
@@ -538,22 +581,34 @@ bool WebRequest::Keep( const char* data, u32 n )
 int WebRequest::OnProgress( void* userData, double downloadTotal, double downloadNow, double uploadTotal,
                             double uploadNow )
 {
-    WebRequest* self = static_cast<WebRequest*>( userData );
+    // As OnWrite: a failure aborts the transfer instead of passing through
+    // libcurl.
+    try
+    {
+        return static_cast<WebRequest*>( userData )->ReportProgress( downloadTotal, downloadNow );
+    }
+    catch( ... )
+    {
+        return kAbortTransfer;
+    }
+}
 
+int WebRequest::ReportProgress( double downloadTotal, double downloadNow )
+{
     if( downloadTotal != 0.0 )
     {
-        const float received = static_cast<float>( static_cast<double>( self->mSize ) + downloadNow );
-        const float total = static_cast<float>( static_cast<double>( self->mSize ) + downloadTotal );
+        const float received = static_cast<float>( static_cast<double>( mSize ) + downloadNow );
+        const float total = static_cast<float>( static_cast<double>( mSize ) + downloadTotal );
         float ratio = received / total;
         if( ratio > ProgressCeiling() )
             ratio = ProgressCeiling();
-        self->Publish( ratio );
+        Publish( ratio );
     }
 
-    if( self->mThread != _null && self->mThread->IsStopRequested() )
+    if( mThread != _null && mThread->IsStopRequested() )
     {
         Log::OutputLog( L"[WS] Web download aborted at thread 0x%p",
-                        reinterpret_cast<void*>( static_cast<uintptr_t>( self->mThread->mId ) ) );
+                        reinterpret_cast<void*>( static_cast<uintptr_t>( mThread->mId ) ) );
         return kAbortTransfer;
     }
     return 0;
@@ -566,21 +621,21 @@ void WebRequest::FlushChunks()
         // The bytes held are appended to outside the owner's lock, in a block
         // of the worker's own, so that letting the worker go never waits for
         // a copy.
-        MemoryBuffer body;
-        if( !TakeHeldBytes( body ) )
+        HeldBytes held( *this );
+        if( !held.IsTaken() )
         {
             FreeChunks();
             return;
         }
+        MemoryBuffer& body = held.Body();
         if( mPending != 0 )
         {
             body.Resize( body.mSize + mPending );
-            for( u32 i = 0; i < mChunks.GetLength(); ++i )
+            for( std::unique_ptr<MemoryBuffer>& slot : mChunks )
             {
                 // Each piece goes as soon as it is copied: the bytes are held
                 // about once, not twice, when the attempt ends.
-                std::unique_ptr<MemoryBuffer> piece( mChunks[i] );
-                mChunks[i] = _null;
+                std::unique_ptr<MemoryBuffer> piece = std::move( slot );
                 const u32 filled = static_cast<u32>( piece->mCursor - piece->mData );
                 Memory::MemCpy( body.mCursor, piece->mData, filled );
                 body.mCursor += filled;
@@ -588,7 +643,6 @@ void WebRequest::FlushChunks()
         }
         FreeChunks();
         mSize = body.mSize;
-        GiveHeldBytes( body );
         return;
     }
 
@@ -618,26 +672,8 @@ bool WebRequest::FollowRedirect( CURL* handle, WebSession* session )
         return false;
 
     FreeChunks();
-    if( mSession != handle )
-    {
-        // A handle made for one attempt now carries the request's redirect
-        // records; the request keeps it and destroys it when released.
-        mSession = handle;
-        mOwnsSession = 1;
-    }
+    mSession = handle;
     return true;
-}
-
-void WebRequest::Release()
-{
-    FreeChunks();
-    mChunks.Clear( true );
-    CloseFile( mFile );
-    // An owner that let the worker go has forgotten the handle lent to it.
-    const bool ownerHolds = mThread == _null || mThread->HandBack();
-    if( mOwnsSession != 0 || !ownerHolds )
-        WebService::DestroySession( mSession );
-    delete this;
 }
 
 u32 WebRequest::LargestTarget() const
@@ -668,22 +704,6 @@ void WebRequest::CountReceived( u32 n )
         __atomic_store_n( mReceived, mReceivedCount, __ATOMIC_SEQ_CST );
 }
 
-bool WebRequest::TakeHeldBytes( MemoryBuffer& body )
-{
-    Thread::OwnerAccess access( mThread );
-    if( !access.IsGranted() )
-        return false;
-    body.Take( *mBuffer );
-    return true;
-}
-
-void WebRequest::GiveHeldBytes( MemoryBuffer& body )
-{
-    Thread::OwnerAccess access( mThread );
-    if( access.IsGranted() )
-        mBuffer->Take( body );
-}
-
 void WebRequest::ClearHeldBytes()
 {
     Thread::OwnerAccess access( mThread );
@@ -693,8 +713,6 @@ void WebRequest::ClearHeldBytes()
 
 void WebRequest::FreeChunks()
 {
-    for( u32 i = 0; i < mChunks.GetLength(); ++i )
-        delete mChunks[i];
-    mChunks.Clear( false );
+    mChunks.clear();
     mPending = 0;
 }

@@ -1,10 +1,13 @@
 #pragma once
 
-#include "Common/Array.h"
+#include <memory>
+#include <vector>
+
 #include "Common/String.h"
 #include "Common/StringPtr.h"
 #include "Common/Types.h"
 #include "Platform/File.h"
+#include "Platform/UniqueHandle.h"
 #include "Platform/WebSession.h"
 
 class MemoryBuffer;
@@ -97,6 +100,13 @@ public:
     // timeout other than 0: one attempt on the calling thread, with an overall
     // limit of max(timeout / 1000, 1) seconds unless timeout is kNoTimeLimit.
     //
+    // Out of memory: on the calling thread (making the request or the worker,
+    // or the attempt of timeout other than 0) Download throws std::bad_alloc.
+    // On the worker, a transfer that runs out fails its attempt, which is
+    // repeated after the pause; running out anywhere else ends the download
+    // as failed: *progress stays below 1.0, target keeps the bytes held
+    // before, and the worker idles until its Thread is destroyed.
+    //
     // Returns the worker's Thread, or null when the download ran on the
     // calling thread, was attached to the session's multi handle, or no
     // worker could be started.
@@ -121,9 +131,14 @@ public:
     static bool HoldsLineBreak( StringPtr text );
 };
 
-// One download. Made by WebService::Download, owned from then on by whoever
-// runs it (the worker, or the calling thread in synchronous mode), and freed
-// by WebRequest::Release. Plain class; used by one thread at a time.
+// A handle of the service with its WebSession, destroyed with them when its
+// owner goes.
+typedef UniqueHandle<NullInvalidTraits<CURL*, &WebService::DestroySession>> UniqueSession;
+
+// One download. Made by WebService::Download and held from then on by one
+// owner (a std::unique_ptr): the worker's task, the calling thread in
+// synchronous mode, or the handle's WebSession in multi mode. Plain class;
+// used by one thread at a time.
 class WebRequest
 {
 public:
@@ -131,8 +146,17 @@ public:
                 CURL* session, StringPtr cookie, u32 largestTarget = WebService::kLargestTarget,
                 u32* received = _null );
 
-    // The worker's task: attempts one second apart until one succeeds or a
-    // stop is requested, then releases the request. Returns false.
+    // Frees what the request holds: never the target, the progress float or
+    // a caller's handle, unless the worker was let go with that handle. On a
+    // worker it hands back to the Thread (Thread::HandBack).
+    ~WebRequest();
+
+    WebRequest( const WebRequest& ) = delete;
+    WebRequest& operator=( const WebRequest& ) = delete;
+
+    // The worker's task, which owns the request from its start: attempts one
+    // second apart until one succeeds or a stop is requested, then frees the
+    // request. Returns false.
     static bool RunTask( Thread* thread, void* request, void* unused );
 
     // One attempt. True when the transfer completed with a status below 400
@@ -152,7 +176,10 @@ public:
     // reads 0.0, whatever libcurl made of the transfer.
     bool Perform();
 
-    // libcurl's write and progress functions; userData is the request.
+    // libcurl's write and progress functions; userData is the request. No
+    // exception leaves them, since libcurl's C code cannot take one: a
+    // failure inside (no memory for a piece, say) answers a failed write or
+    // an abort, which ends the transfer.
     static size_t OnWrite( char* data, size_t size, size_t count, void* userData );
     static int OnProgress( void* userData, double downloadTotal, double downloadNow, double uploadTotal,
                            double uploadNow );
@@ -161,20 +188,17 @@ public:
     // freeing each piece once it is copied, so that the bytes are held about
     // once; mSize becomes the target's size. The bytes held move out of the
     // target into a block of the worker's own while they are appended, and
-    // back under an OwnerAccess; a worker let go meanwhile frees them.
+    // back under an OwnerAccess, however it ends (std::bad_alloc when the
+    // target cannot grow, the target and mSize as they were); a worker let go
+    // meanwhile frees them.
     void FlushChunks();
 
     // After a 301, 302 or 303: records the target and makes the request keep
     // the handle. False when there is no target or the URL's records are full.
     bool FollowRedirect( CURL* handle, WebSession* session );
 
-    // Frees the request (never the target, the progress float or a caller's
-    // handle, unless the worker was let go with that handle). The request
-    // must not be used afterwards.
-    void Release();
-
     String mUrl;
-    File mFile;            // file target; closed in every request of the product
+    ScopedFile mFile;      // file target; closed in every request of the product
     MemoryBuffer* mBuffer; // target, the caller's
     String mCookie;
     WebDataCallback mCallback; // data sink; null in every request of the product
@@ -193,10 +217,12 @@ public:
     // next write fills first. What the pieces take counts against the
     // largest target, so memory follows what was received, however small
     // the writes.
-    Array<MemoryBuffer*> mChunks;
+    std::vector<std::unique_ptr<MemoryBuffer>> mChunks;
     u32 mPending; // bytes received in mChunks
 
-    u8 mOwnsSession; // 1 when mSession was made for this request
+    // mSession when it was made for this request (an attempt's own handle
+    // that a redirect made the request keep).
+    UniqueSession mOwnedSession;
 
     u32 mLargestTarget;    // the most bytes the target may hold
     u32* mReceived;        // the caller's count of body bytes received, or null
@@ -206,8 +232,6 @@ public:
 private:
     struct Answer;
 
-    ~WebRequest();
-
     // The steps of one attempt: the options of the request, the range still
     // missing, attaching to a multi handle instead of transferring, the
     // transfer, and what its answer does to the target and the progress.
@@ -216,12 +240,16 @@ private:
     void SetRangeOptions( CURL* handle );
     void AttachToMulti( CURL* handle, WebSession* session );
     Answer Transfer( CURL* handle );
-    bool HandleAnswer( CURL* handle, const Answer& answer, u32 heldBefore );
+    bool HandleAnswer( const Answer& answer, u32 heldBefore );
     bool IsRangeAnswerValid( const Answer& answer, u32 start ) const;
     bool HoldsWholeLength( const Answer& answer ) const;
 
+    // What OnWrite and OnProgress do, inside their barriers.
+    u32 Write( const char* data, u32 n );
+    int ReportProgress( double downloadTotal, double downloadNow );
+
     // Keeps n received bytes in the pieces; false when the target would pass
-    // the largest target or no memory can be had.
+    // the largest target.
     bool Keep( const char* data, u32 n );
 
     // The bytes that a download may hold: its own limit or the service's.
@@ -231,10 +259,10 @@ private:
     // written once the worker has been let go.
     void Publish( float value );
     void CountReceived( u32 n );
-    // The bytes held move from the target into body (false when let go,
-    // leaving body empty), and back.
-    bool TakeHeldBytes( MemoryBuffer& body );
-    void GiveHeldBytes( MemoryBuffer& body );
+    // The bytes held, moved out of the target for the life of the object
+    // and back into it when it ends; nothing moves once the worker has been
+    // let go.
+    class HeldBytes;
     void ClearHeldBytes();
 
     void FreeChunks();

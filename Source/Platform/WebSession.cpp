@@ -59,7 +59,10 @@ String FormatAddress( CURL* handle, CURLINFO addressItem, CURLINFO portItem )
 
 RedirectNode::RedirectNode() : mPrev( _null ), mNext( _null ) {}
 
-WebSession::WebSession() : mHeaders( _null ), mHeadersSet( 0 ), mMulti( _null ), mRequest( _null ) {}
+WebSession::WebSession() : mHeaders( _null ), mHeadersSet( 0 ), mMulti( _null ) {}
+
+// Out of line: the request attached in multi mode is a complete type here.
+WebSession::~WebSession() {}
 
 bool WebSession::AddRedirect( StringPtr url, StringPtr target )
 {
@@ -101,6 +104,9 @@ CURL* WebService::CreateSession( bool multi )
     // safe when two workers make their first handles at the same moment.
     std::call_once( gCurlStarted, [] { curl_global_init( CURL_GLOBAL_ALL ); } );
 
+    // Made before the handle, so that running out of memory leaves no
+    // handle behind.
+    std::unique_ptr<WebSession> session( new WebSession() );
     CURL* handle = curl_easy_init();
     if( handle == _null )
         return _null;
@@ -110,7 +116,6 @@ CURL* WebService::CreateSession( bool multi )
     curl_easy_setopt( handle, CURLOPT_BUFFERSIZE, kReceiveBufferBytes );
     curl_easy_setopt( handle, CURLOPT_SOCKOPTFUNCTION, &OnSocketOpened );
 
-    WebSession* session = new WebSession();
     session->mHeaders = curl_slist_append( _null, "Accept: */*" );
     if( session->mHeaders != _null )
     {
@@ -119,9 +124,10 @@ CURL* WebService::CreateSession( bool multi )
         if( headers != _null )
             session->mHeaders = headers;
     }
-    curl_easy_setopt( handle, CURLOPT_PRIVATE, session );
     if( multi )
         session->mMulti = curl_multi_init();
+    // The handle carries its record from now on; DestroySession frees both.
+    curl_easy_setopt( handle, CURLOPT_PRIVATE, session.release() );
     return handle;
 }
 
@@ -130,7 +136,7 @@ void WebService::DestroySession( CURL* handle )
     if( handle == _null )
         return;
 
-    WebSession* session = GetSession( handle );
+    std::unique_ptr<WebSession> session( GetSession( handle ) );
     if( session != _null )
     {
         curl_slist_free_all( session->mHeaders );
@@ -142,10 +148,8 @@ void WebService::DestroySession( CURL* handle )
         }
         // A request attached in multi mode is never driven to its end; it
         // goes with the handle it was attached to.
-        if( session->mRequest != _null )
-            session->mRequest->Release();
+        session->mRequest.reset();
         session->mRedirects.Clear();
-        delete session;
     }
     curl_easy_cleanup( handle );
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "Common/Array.h"
 #include "Common/Link.h"
 #include "Common/String.h"
@@ -42,6 +44,10 @@ public:
     static constexpr u32 kMaxTargets = 8;
 
     WebSession();
+    ~WebSession();
+
+    WebSession( const WebSession& ) = delete;
+    WebSession& operator=( const WebSession& ) = delete;
 
     // Records target as the next redirect of url. False, with nothing
     // recorded, when url already holds kMaxTargets targets.
@@ -53,8 +59,8 @@ public:
     StringPtr ResolveUrl( StringPtr url ) const;
 
     Link<RedirectNode> mRedirects;
-    curl_slist* mHeaders; // "Accept: */*", "Connection: Keep-Alive", then added lines
-    u8 mHeadersSet;       // 1 once mHeaders has been handed to the handle
-    CURLM* mMulti;        // multi mode only
-    WebRequest* mRequest; // the request attached to mMulti, owned by this record
+    curl_slist* mHeaders;                 // "Accept: */*", "Connection: Keep-Alive", then added lines
+    u8 mHeadersSet;                       // 1 once mHeaders has been handed to the handle
+    CURLM* mMulti;                        // multi mode only
+    std::unique_ptr<WebRequest> mRequest; // the request attached to mMulti
 };

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <cstdio>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -98,7 +100,7 @@ TEST( Thread, RunInNewThreadRunsItsTaskOnce )
     Record record;
     Thread* thread = Thread::RunInNewThread( &CountAndDrop, &record, _null );
     ASSERT_NE( thread, _null );
-    EXPECT_NE( thread->mHandle, _null );
+    EXPECT_NE( thread->mHandle.Get(), _null );
     EXPECT_NE( thread->mId, 0u );
     EXPECT_TRUE( WaitFor( record.mEvent ) );
     EXPECT_TRUE( DestroyWithinBound( thread ) );
@@ -212,6 +214,50 @@ TEST( Thread, TaskWithoutFunctionIsDroppedUncalled )
     EXPECT_EQ( record.mQueuedAtRun, 0u );
 }
 
+bool CountAndRunOutOfMemory( Thread*, void* record, void* )
+{
+    ++static_cast<Record*>( record )->mRuns;
+    throw std::bad_alloc();
+}
+
+bool CountAndThrowAnythingElse( Thread*, void* record, void* )
+{
+    ++static_cast<Record*>( record )->mRuns;
+    throw std::runtime_error( "a task's own failure" );
+}
+
+// An exception that left the worker would end the whole process: a task that
+// throws ends as failed instead, dropped as if it had answered false, and the
+// worker runs on.
+TEST( Thread, ATaskThatThrowsEndsAsFailedAndItsWorkerRunsOn )
+{
+    struct Case
+    {
+        const char* mName;
+        TaskFunc mTask;
+    };
+    const Case cases[] = {
+        { "out of memory", &CountAndRunOutOfMemory },
+        { "any other exception", &CountAndThrowAnythingElse },
+    };
+    for( const Case& c : cases )
+    {
+        SCOPED_TRACE( c.mName );
+        Record thrown;
+        Record after;
+        Thread thread;
+        thread.AddTask( c.mTask, &thrown, _null );
+        thread.AddTask( &CountAndDrop, &after, _null );
+        ASSERT_TRUE( thread.Start( 100, false ) );
+        EXPECT_TRUE( WaitFor( after.mEvent ) );
+        // A cycle that begins with an empty queue: the task was not queued again.
+        EXPECT_TRUE( WaitUntil( [&thread] { return __atomic_load_n( &thread.mIdle, __ATOMIC_SEQ_CST ) == 1; } ) );
+        EXPECT_TRUE( EndsWithinBound( &thread, false ) );
+        EXPECT_EQ( thrown.mRuns.load(), 1 );
+        EXPECT_EQ( after.mOnceRuns.load(), 1 );
+    }
+}
+
 // Waits (bounded) inside the task until its Thread is asked to stop, then
 // tries to queue more work.
 struct StopProbe
@@ -267,11 +313,11 @@ TEST( Thread, StopLeavesNothingBehindAndASecondStopDoesNothing )
     EXPECT_FALSE( thread.Start( 100, false ) );
     EXPECT_TRUE( WaitFor( record.mEvent ) );
     ASSERT_TRUE( EndsWithinBound( &thread, false ) );
-    EXPECT_EQ( thread.mHandle, _null );
+    EXPECT_EQ( thread.mHandle.Get(), _null );
     EXPECT_EQ( thread.mId, 0u );
     EXPECT_EQ( thread.mTasks.GetLength(), 0u );
-    EXPECT_EQ( thread.mStartEvent, _null );
-    EXPECT_EQ( thread.mStopEvent, _null );
+    EXPECT_EQ( thread.mStartEvent.Get(), _null );
+    EXPECT_EQ( thread.mStopEvent.Get(), _null );
     EXPECT_TRUE( EndsWithinBound( &thread, false ) );
 }
 
@@ -421,12 +467,12 @@ TEST( Thread, StopWaitsAtMostItsBoundAndTheDestructorUntilTheEnd )
     ASSERT_TRUE( WaitFor( call.mStarted ) );
     EXPECT_FALSE( thread->Stop() );
     EXPECT_FALSE( call.mReturned.load() );
-    EXPECT_NE( thread->mHandle, _null ) << "the Thread stays stopping";
+    EXPECT_NE( thread->mHandle.Get(), _null ) << "the Thread stays stopping";
     EXPECT_TRUE( thread->IsStopRequested() );
 
     SetEvent( call.mGoOn );
     EXPECT_TRUE( WaitUntil( [thread] { return thread->Stop(); } ) );
-    EXPECT_EQ( thread->mHandle, _null );
+    EXPECT_EQ( thread->mHandle.Get(), _null );
     EXPECT_EQ( thread->mId, 0u );
     // Never let go: every write was granted and everything handed back.
     EXPECT_EQ( call.mOwnerWrites.load(), 1 );

@@ -57,3 +57,22 @@ TEST( UniqueHandle, ClosesOnScopeEndAndReleaseGivesTheHandleUpOpen )
     EXPECT_TRUE( IsOpenHandle( handle ) );
     UniqueKernelHandle again( handle );
 }
+
+TEST( UniqueHandle, PaintDcValidatesTheWindowForItsPaint )
+{
+    HWND window = CreateWindowExW( WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 40,
+                                   30, _null, _null, GetModuleHandleW( _null ), _null );
+    ASSERT_NE( _null, window );
+    UpdateWindow( window );
+    InvalidateRect( window, _null, FALSE );
+    ASSERT_TRUE( GetUpdateRect( window, _null, FALSE ) );
+    {
+        PaintDc paint( window );
+        EXPECT_TRUE( paint.IsValid() );
+        RECT client;
+        GetClientRect( window, &client );
+        EXPECT_TRUE( EqualRect( &client, &paint.GetPaintRect() ) );
+    }
+    EXPECT_FALSE( GetUpdateRect( window, _null, FALSE ) );
+    DestroyWindow( window );
+}

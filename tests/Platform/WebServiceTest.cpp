@@ -14,6 +14,7 @@
 #include "Platform/WebService.h"
 #include "Platform/WebSession.h"
 #include "Platform/Windows.h"
+#include "AllocationLimit.h"
 #include "WebServiceSeam.h"
 
 #include <cstdio>
@@ -392,6 +393,39 @@ TEST_F( WebServiceTest, AnswerPastTheSizeLimitFailsKeepingWhatCameBefore )
     const std::vector<std::string> ranges = Ranges();
     ASSERT_GE( ranges.size(), 2u );
     EXPECT_EQ( ranges[1], "bytes=15000-" );
+}
+
+// Each piece of an answer takes a block of 1 MiB: without one the write
+// fails, and with it the attempt, which is repeated after the pause.
+TEST_F( WebServiceTest, TransferThatRunsOutOfMemoryFailsItsAttemptAndIsRepeated )
+{
+    const u32 size = 2 * 1024 * 1024;
+    {
+        ScopedAllocationLimit limit( 1024 * 1024 - 1 );
+        Start( "/file/" + std::to_string( size ) );
+        ASSERT_TRUE( WaitUntil( [this] { return EndedAttempts() >= 1; } ) );
+        EXPECT_LT( Progress(), 1.0f );
+    }
+    ASSERT_TRUE( WaitForCompletion() );
+    EXPECT_EQ( Bytes( mTarget ), HttpTestServer::Pattern( 0, size ) );
+}
+
+// Out of memory after a transfer (the target cannot grow to take the second
+// answer's 3 MiB, while each 1 MiB piece could be had) ends the download as
+// failed: the worker lives on, idle, and the target keeps the bytes of the
+// first answer, cut after 1000.
+TEST_F( WebServiceTest, RunningOutOfMemoryAfterATransferEndsTheDownloadAndNotTheProcess )
+{
+    const u32 size = 3 * 1024 * 1024;
+    ScopedAllocationLimit limit( 2 * 1024 * 1024 );
+    Start( "/cutfirst=1000/file/" + std::to_string( size ) );
+    ASSERT_TRUE( WaitForIdleWorker() );
+    Stop( mWorker );
+    EXPECT_LT( Progress(), 1.0f );
+    EXPECT_EQ( Bytes( mTarget ), HttpTestServer::Pattern( 0, 1000 ) );
+    const std::vector<std::string> ranges = Ranges();
+    ASSERT_EQ( ranges.size(), 2u );
+    EXPECT_EQ( ranges[1], "bytes=1000-" );
 }
 
 // A server on the path may answer without end. Header lines without end end
@@ -784,20 +818,20 @@ TEST( WebRequestTest, WritesShareLargePiecesWithinTheLimit )
     {
         ScopedLargestTarget largest( c.largestTarget );
         MemoryBuffer target;
-        WebRequest* request =
-            new WebRequest( L"http://127.0.0.1/", &target, 0, _null, 0, WebService::kOpenEnd, _null, L"" );
+        std::unique_ptr<WebRequest> request(
+            new WebRequest( L"http://127.0.0.1/", &target, 0, _null, 0, WebService::kOpenEnd, _null, L"" ) );
         u32 offered = 0;
         for( u32 size : c.writes )
         {
             std::vector<unsigned char> bytes = HttpTestServer::Pattern( offered, offered + size );
-            ASSERT_EQ( WebRequest::OnWrite( reinterpret_cast<char*>( bytes.data() ), 1, size, request ), size )
+            ASSERT_EQ( WebRequest::OnWrite( reinterpret_cast<char*>( bytes.data() ), 1, size, request.get() ), size )
                 << c.name;
             offered += size;
         }
-        EXPECT_LE( request->mChunks.GetLength(), c.mostPieces ) << c.name;
+        EXPECT_LE( request->mChunks.size(), c.mostPieces ) << c.name;
         u64 taken = 0;
-        for( u32 i = 0; i < request->mChunks.GetLength(); ++i )
-            taken += request->mChunks[i]->GetSize();
+        for( const std::unique_ptr<MemoryBuffer>& piece : request->mChunks )
+            taken += piece->GetSize();
         // Only the last piece may have room left, less than the smallest piece.
         EXPECT_LE( taken, static_cast<u64>( offered ) + 1024 * 1024 ) << c.name;
         EXPECT_LE( taken, c.largestTarget ) << c.name;
@@ -806,13 +840,12 @@ TEST( WebRequestTest, WritesShareLargePiecesWithinTheLimit )
         char more = 0;
         if( offered == c.largestTarget )
         {
-            EXPECT_EQ( WebRequest::OnWrite( &more, 1, 1, request ), 0u ) << c.name;
+            EXPECT_EQ( WebRequest::OnWrite( &more, 1, 1, request.get() ), 0u ) << c.name;
         }
 
         request->FlushChunks();
         EXPECT_EQ( request->mSize, offered ) << c.name;
         EXPECT_EQ( Bytes( target ), HttpTestServer::Pattern( 0, offered ) ) << c.name;
-        request->Release();
     }
 }
 
@@ -839,12 +872,11 @@ TEST( WebRequestTest, ProgressStaysBelowOneUntilTheEnd )
     {
         MemoryBuffer target;
         float progress = 0.75f;
-        WebRequest* request =
-            new WebRequest( L"http://127.0.0.1/", &target, 0, &progress, 0, WebService::kOpenEnd, _null, L"" );
+        std::unique_ptr<WebRequest> request(
+            new WebRequest( L"http://127.0.0.1/", &target, 0, &progress, 0, WebService::kOpenEnd, _null, L"" ) );
         request->mSize = c.mHeld;
-        EXPECT_EQ( WebRequest::OnProgress( request, c.mTotal, c.mNow, 0.0, 0.0 ), 0 );
+        EXPECT_EQ( WebRequest::OnProgress( request.get(), c.mTotal, c.mNow, 0.0, 0.0 ), 0 );
         EXPECT_EQ( progress, c.mExpected ) << c.mHeld << " " << c.mTotal << " " << c.mNow;
-        request->Release();
     }
 }
 

@@ -158,7 +158,7 @@ TEST_F( WebSessionServerTest, MultiModeOnlyAttachesTheTransfer )
     EXPECT_EQ( WebService::Download( mServer.Url( "/file/10" ).c_str(), &mTarget, 0, &mProgress, 0,
                                      WebService::kOpenEnd, handle, L"" ),
                _null );
-    EXPECT_NE( session->mRequest, _null );
+    EXPECT_NE( session->mRequest.get(), _null );
     EXPECT_EQ( WebService::ReadProgress( &mProgress ), 0.0f );
     // A second attach replaces the first request; destroying the handle frees
     // the one still attached.

@@ -43,10 +43,10 @@ inline int CountThreads()
     return count;
 }
 
-// True when timer 1 of the window was running (it is stopped by asking).
+// True when the tick timer of the window was running (it is stopped by asking).
 inline bool TakeTickTimer( HWND window )
 {
-    return KillTimer( window, 1 ) != FALSE;
+    return KillTimer( window, LoaderHost::kTickTimer ) != FALSE;
 }
 
 class HostWindowFixture : public filetest::Folder

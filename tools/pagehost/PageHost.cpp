@@ -62,6 +62,18 @@ bool PageHost::Open( const PageObject& page, const std::wstring& pageURL, std::w
         error = L"bad class identifier " + page.mClassID;
         return false;
     }
+    if( !OpenWindow( page, pageURL, error ) )
+        return false;
+    RECT position = { 0, 0, page.mWidth, page.mHeight };
+    MakeSiteObjects( page, position, pageURL );
+    // The page's script runs before the control exists, as in a browser, so
+    // that the control finds the page's functions from its first message on.
+    return StartScript( page, error ) && CreateControl( clsid, page.mClassID, error ) && LoadParameters( error ) &&
+           ActivateControl( page, position, error );
+}
+
+bool PageHost::OpenWindow( const PageObject& page, const std::wstring& pageURL, std::wstring& error )
+{
     if( !RegisterWindowClass() )
     {
         error = L"cannot register the page window class";
@@ -70,43 +82,57 @@ bool PageHost::Open( const PageObject& page, const std::wstring& pageURL, std::w
     RECT frameRect = { 0, 0, page.mWidth, page.mHeight };
     AdjustWindowRect( &frameRect, WS_OVERLAPPEDWINDOW, FALSE );
     std::wstring title = L"pagehost - " + pageURL;
-    mWindow = CreateWindowExW( 0, kWindowClass, title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
-                               CW_USEDEFAULT, frameRect.right - frameRect.left, frameRect.bottom - frameRect.top, _null,
-                               _null, GetModuleHandleW( _null ), _null );
-    if( mWindow == _null )
+    mWindow.Reset( CreateWindowExW( 0, kWindowClass, title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                                    CW_USEDEFAULT, CW_USEDEFAULT, frameRect.right - frameRect.left,
+                                    frameRect.bottom - frameRect.top, _null, _null, GetModuleHandleW( _null ),
+                                    _null ) );
+    if( !mWindow.IsValid() )
     {
         error = L"cannot create the page window";
         return false;
     }
-    ShowWindow( mWindow, SW_SHOW );
-    UpdateWindow( mWindow );
+    ShowWindow( mWindow.Get(), SW_SHOW );
+    UpdateWindow( mWindow.Get() );
+    return true;
+}
 
-    RECT position = { 0, 0, page.mWidth, page.mHeight };
+void PageHost::MakeSiteObjects( const PageObject& page, const RECT& position, const std::wstring& pageURL )
+{
     // Each object is made with the one reference that its ComPtr takes over.
-    mFrame.Attach( new PageFrame( mWindow ) );
-    mSite.Attach( new PageSite( mWindow, position, pageURL, mFrame.Get() ) );
+    mFrame.Attach( new PageFrame( mWindow.Get() ) );
+    mSite.Attach( new PageSite( mWindow.Get(), position, pageURL, mFrame.Get() ) );
     mBag.Attach( new PagePropertyBag( page.mParams ) );
+}
 
-    // The page's script runs before the control exists, as in a browser, so
-    // that the control finds the page's functions from its first message on.
-    mScript.Attach( new PageScript( mWindow, page.mName ) );
+bool PageHost::StartScript( const PageObject& page, std::wstring& error )
+{
+    mScript.Attach( new PageScript( mWindow.Get(), page.mName ) );
     mScript->SetCloseNow( [this] { RemoveControl(); } );
     if( !mScript->Start( page.mScripts, error ) )
         return false;
     mDocument.Attach( new PageDocument( mScript.Get() ) );
     mBrowser.Attach( new PageBrowser( mDocument.Get() ) );
     mSite->SetBrowser( mBrowser.Get() );
+    return true;
+}
 
+bool PageHost::CreateControl( REFCLSID clsid, const std::wstring& classID, std::wstring& error )
+{
     HRESULT result = CoCreateInstance( clsid, _null, CLSCTX_INPROC_SERVER, IID_IOleObject, mControl.ReceiveVoid() );
     if( FAILED( result ) || !mControl )
     {
         mControl.Reset();
-        error = L"cannot create the control " + page.mClassID + L": " + Hex( result );
+        error = L"cannot create the control " + classID + L": " + Hex( result );
         return false;
     }
     mEndSink.Attach( new ControlEndSink );
     DWORD connection = 0;
     mControl->Advise( mEndSink.Get(), &connection );
+    return true;
+}
+
+bool PageHost::LoadParameters( std::wstring& error )
+{
     DWORD status = 0;
     mControl->GetMiscStatus( DVASPECT_CONTENT, &status );
     if( status & OLEMISC_SETCLIENTSITEFIRST )
@@ -115,7 +141,7 @@ bool PageHost::Open( const PageObject& page, const std::wstring& pageURL, std::w
         mSiteSet = true;
     }
     ComPtr<IPersistPropertyBag> persist;
-    result = mControl.As( IID_IPersistPropertyBag, &persist );
+    HRESULT result = mControl.As( IID_IPersistPropertyBag, &persist );
     if( FAILED( result ) || !persist )
     {
         error = L"the control has no IPersistPropertyBag";
@@ -133,12 +159,17 @@ bool PageHost::Open( const PageObject& page, const std::wstring& pageURL, std::w
         mControl->SetClientSite( mSite.Get() );
         mSiteSet = true;
     }
+    return true;
+}
+
+bool PageHost::ActivateControl( const PageObject& page, const RECT& position, std::wstring& error )
+{
     SIZEL extent = { ToHimetric( page.mWidth ), ToHimetric( page.mHeight ) };
     mControl->SetExtent( DVASPECT_CONTENT, &extent );
     // The page's script may remove the control while it activates, giving
     // away the last reference the page holds (the control keeps itself for
     // the call): then the activation has nothing left to fail.
-    result = mControl->DoVerb( OLEIVERB_INPLACEACTIVATE, _null, mSite.Get(), 0, mWindow, &position );
+    HRESULT result = mControl->DoVerb( OLEIVERB_INPLACEACTIVATE, _null, mSite.Get(), 0, mWindow.Get(), &position );
     if( FAILED( result ) && mControl )
     {
         error = L"activating the control failed: " + Hex( result );
@@ -227,8 +258,6 @@ bool PageHost::Close( std::wstring& report )
     mBag.Reset();
     mSite.Reset();
     mFrame.Reset();
-    if( mWindow != _null )
-        DestroyWindow( mWindow );
-    mWindow = _null;
+    mWindow.Reset();
     return report.empty();
 }

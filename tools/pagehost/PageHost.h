@@ -24,6 +24,8 @@
 #include "PageScript.h"
 #include "PageSite.h"
 
+#include "Platform/UniqueHandle.h"
+
 #include <string>
 
 class PageHost
@@ -50,8 +52,8 @@ public:
     // (IOleInPlaceActiveObject::TranslateAccelerator); true when it took it.
     bool PreTranslate( MSG& message );
 
-    bool IsOpen() const { return mWindow != _null; }
-    HWND GetWindow() const { return mWindow; }
+    bool IsOpen() const { return mWindow.IsValid(); }
+    HWND GetWindow() const { return mWindow.Get(); }
     // The control's own window, or null.
     HWND GetControlWindow() const;
     // Borrowed; null when not open or the control was removed.
@@ -63,11 +65,25 @@ public:
     PageScript* GetScript() const { return mScript.Get(); }
 
 private:
+    // The stages of Open, in order; each answers false, with the reason in
+    // error, where the opening ends. The page's window, shown.
+    bool OpenWindow( const PageObject& page, const std::wstring& pageURL, std::wstring& error );
+    // The frame, the site and the property bag.
+    void MakeSiteObjects( const PageObject& page, const RECT& position, const std::wstring& pageURL );
+    // The page's script started, and the browser and document objects that reach it.
+    bool StartScript( const PageObject& page, std::wstring& error );
+    // The control made from the registry, with an advise sink that sees it go.
+    bool CreateControl( REFCLSID clsid, const std::wstring& classID, std::wstring& error );
+    // The client site given (first when the control asks for it) and the <param> values loaded.
+    bool LoadParameters( std::wstring& error );
+    // The extent set and the control activated in place in the window.
+    bool ActivateControl( const PageObject& page, const RECT& position, std::wstring& error );
+
     // Close, SetClientSite( null ) and the last Release: the references the
     // control still has after that Release.
     ULONG ReleaseControl();
 
-    HWND mWindow = _null;
+    UniqueWindow mWindow;
     ComPtr<IOleObject> mControl;
     ComPtr<ControlEndSink> mEndSink;
     ComPtr<PageSite> mSite;
