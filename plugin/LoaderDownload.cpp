@@ -16,7 +16,6 @@
 #include "Platform/WebService.h"
 
 #include <memory>
-#include <new>
 
 namespace
 {
@@ -25,16 +24,16 @@ namespace
 constexpr u32 kDigestPiece = 1024 * 1024;
 
 // A finished loader download on its way through the unpack worker. The body
-// is the worker's own; the other fields name where the result goes, which
-// the worker writes only under its OwnerAccess.
+// is the worker's own; the other fields name where it goes back, which the
+// worker writes only under its OwnerAccess.
 struct UnpackJob
 {
     MemoryBuffer mBody;
     u32 mLargest;          // the most bytes the body may unpack to
-    HWND mWindow;          // told by a tick that the result is in; may be null
+    HWND mWindow;          // told by a tick that the body is back; may be null
     MemoryBuffer* mTarget; // the owner's: gets the body back
     MD5Digest* mDigest;    // the owner's
-    u32* mDone;            // the owner's: 1 once both are in
+    u32* mResult;          // the owner's: LoaderHost::kUnpack...
 };
 
 // The library's digest of the whole body (as one Compute over it), or false
@@ -59,15 +58,60 @@ bool DigestUnlessStopped( Thread* thread, const MemoryBuffer& body, MD5Digest& d
     return true;
 }
 
+bool IsStopRequested( Thread* thread )
+{
+    return thread != _null && thread->IsStopRequested();
+}
+
+// Gives the job's body back to its owner when the task ends, however it
+// ends: unpacked, with its digest, or as it stood, without one (an unpack
+// that ran out of memory). Nothing goes back to an owner that is stopping
+// the worker or has let it go.
+class UnpackHandover
+{
+public:
+    UnpackHandover( Thread* thread, UnpackJob& job ) : mThread( thread ), mJob( job ), mHashed( false ) {}
+    ~UnpackHandover()
+    {
+        if( IsStopRequested( mThread ) )
+            return;
+        Thread::OwnerAccess access( mThread );
+        if( !access.IsGranted() )
+            return;
+        mJob.mTarget->Take( mJob.mBody );
+        *mJob.mDigest = mDigest;
+        __atomic_store_n( mJob.mResult, mHashed ? LoaderHost::kUnpackHashed : LoaderHost::kUnpackCutShort,
+                          __ATOMIC_SEQ_CST );
+        // The check runs on the next tick; this one comes at once.
+        if( mThread != _null && mJob.mWindow != _null )
+            PostMessageW( mJob.mWindow, WM_TIMER, LoaderHost::kTickTimer, 0 );
+    }
+    UnpackHandover( const UnpackHandover& ) = delete;
+    UnpackHandover& operator=( const UnpackHandover& ) = delete;
+
+    void SetDigest( const MD5Digest& digest )
+    {
+        mDigest = digest;
+        mHashed = true;
+    }
+
+private:
+    Thread* mThread;
+    UnpackJob& mJob;
+    MD5Digest mDigest;
+    bool mHashed;
+};
+
 // The unpack worker's task (also run on the window thread, with a null
 // Thread, when no worker can be started). The body is unpacked and hashed in
-// the job, which the task frees: a worker let go meanwhile gives nothing back
-// and frees the body with it.
+// the job, which the task frees: a worker stopped or let go meanwhile gives
+// nothing back and frees the body with it.
 bool UnpackTask( Thread* thread, void* param, void* /*unused*/ )
 {
     std::unique_ptr<UnpackJob> job( static_cast<UnpackJob*>( param ) );
+    UnpackHandover handover( thread, *job );
     LoaderEnvironment::BeforeUnpack();
-    if( thread != _null && thread->IsStopRequested() )
+    if( IsStopRequested( thread ) )
         return false;
 
     // A body that is not a container stays as received; one that does not
@@ -75,19 +119,8 @@ bool UnpackTask( Thread* thread, void* param, void* /*unused*/ )
     // unallocated, and fails the digest. Nothing unchecked reaches the disk.
     Compression::DecompressBuffer( job->mBody, job->mLargest );
     MD5Digest digest;
-    if( !DigestUnlessStopped( thread, job->mBody, digest ) )
-        return false;
-
-    Thread::OwnerAccess access( thread );
-    if( access.IsGranted() )
-    {
-        job->mTarget->Take( job->mBody );
-        *job->mDigest = digest;
-        __atomic_store_n( job->mDone, 1u, __ATOMIC_SEQ_CST );
-        // The check runs on the next tick; this one comes at once.
-        if( thread != _null && job->mWindow != _null )
-            PostMessageW( job->mWindow, WM_TIMER, LoaderHost::kTickTimer, 0 );
-    }
+    if( DigestUnlessStopped( thread, job->mBody, digest ) )
+        handover.SetDigest( digest );
     return false;
 }
 
@@ -203,28 +236,28 @@ void LoaderHost::StopDownload()
     // The unpack borrows nothing but what its OwnerAccess guards: once it is
     // dismissed there is nothing it could still give back.
     static_cast<void>( Thread::Dismiss( &mUnpackThread ) );
-    mUnpackDone = 0;
+    mUnpackResult = kUnpackPending;
 }
 
 bool LoaderHost::TakeUnpackedDownload()
 {
-    if( mUnpackThread == _null && mUnpackDone == 0 )
+    if( mUnpackThread == _null && mUnpackResult == kUnpackPending )
     {
-        UnpackJob* job = new( std::nothrow ) UnpackJob();
-        if( job == _null )
-            return false;
+        std::unique_ptr<UnpackJob> job( new UnpackJob() );
         // The body moves to the worker without a copy.
         job->mBody.Take( mDownloadBuffer );
         job->mLargest = GetLargestLoaderSize();
         job->mWindow = mWindow;
         job->mTarget = &mDownloadBuffer;
         job->mDigest = &mUnpackedDigest;
-        job->mDone = &mUnpackDone;
-        mUnpackThread = Thread::RunInNewThread( &UnpackTask, job, _null );
+        job->mResult = &mUnpackResult;
+        mUnpackThread = Thread::RunInNewThread( &UnpackTask, job.get(), _null );
+        // The task owns the job from here on, on the worker or right here.
+        UnpackJob* handedOver = job.release();
         if( mUnpackThread == _null )
-            UnpackTask( _null, job, _null );
+            UnpackTask( _null, handedOver, _null );
     }
-    if( __atomic_load_n( &mUnpackDone, __ATOMIC_SEQ_CST ) == 0 )
+    if( __atomic_load_n( &mUnpackResult, __ATOMIC_SEQ_CST ) == kUnpackPending )
         return false;
     // The worker has given everything back and only idles now.
     static_cast<void>( Thread::Dismiss( &mUnpackThread ) );
@@ -265,7 +298,9 @@ bool LoaderHost::CheckDownload()
     {
         if( !TakeUnpackedDownload() )
             return false;
-        if( !StringPtr( MD5::ToString( mUnpackedDigest ) ).EqualsIgnoreCase( mLoaderMD5 ) )
+        // A body that could not be unpacked counts as one of another digest.
+        if( mUnpackResult != kUnpackHashed ||
+            !StringPtr( MD5::ToString( mUnpackedDigest ) ).EqualsIgnoreCase( mLoaderMD5 ) )
         {
             mMirrorIndex = ( mMirrorIndex + 1 ) % ( count + 1 );
             DownloadLoader();

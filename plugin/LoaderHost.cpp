@@ -110,7 +110,7 @@ void LoaderHost::Reset()
     mDownloadBuffer.Clear();
     mUnpackThread = _null;
     mUnpackedDigest = MD5Digest();
-    mUnpackDone = 0;
+    mUnpackResult = kUnpackPending;
     mGameRunning = 0;
     mStallTick = 0;
     mStallReceived = 0;

@@ -53,8 +53,8 @@ struct WindowMessage
 // mDownloadBuffer, mLoaderProgress, mLoaderReceived and mBlockListProgress,
 // which the current download worker fills and publishes (by atomic exchange,
 // the progress floats 1.0 only after the last byte is in the buffer), and
-// mDownloadBuffer, mUnpackedDigest and mUnpackDone, which the unpack worker
-// of a finished loader download publishes (mUnpackDone 1 only after the
+// mDownloadBuffer, mUnpackedDigest and mUnpackResult, which the unpack worker
+// of a finished loader download publishes (mUnpackResult only after the
 // other two are complete). A worker is stopped by letting it go when it does
 // not end within the download service's bound: it then touches none of them
 // again, and a download worker takes the session it was using with it.
@@ -76,6 +76,14 @@ public:
     // Window timer 1 drives the host every 100 ms until the game runs.
     static constexpr u32 kTickTimer = 1;
     static constexpr u32 kTickMilliseconds = 100;
+
+    // mUnpackResult: no body back yet (or no unpack started); the body back,
+    // unpacked, with its digest; the body back as it stood, without one (it
+    // could not be unpacked for want of memory), which counts as a body of
+    // another digest.
+    static constexpr u32 kUnpackPending = 0;
+    static constexpr u32 kUnpackHashed = 1;
+    static constexpr u32 kUnpackCutShort = 2;
 
     // mFocusState while no activation has been sent to the loader yet.
     static constexpr u32 kNoFocusSent = 0xFFFFFFFF;
@@ -258,10 +266,11 @@ public:
     MemoryBuffer mDownloadBuffer;
     // The unpack and digest of the finished loader download; null when none
     // runs. While it runs the body is the worker's and mDownloadBuffer is
-    // empty; the worker gives it back, unpacked, with its digest.
+    // empty; the worker gives it back (unpacked, with its digest, unless it
+    // ran out of memory) and says how in mUnpackResult.
     Thread* mUnpackThread;
     MD5Digest mUnpackedDigest;
-    u32 mUnpackDone; // 1: the body is back, with its digest; atomic access while mUnpackThread runs
+    u32 mUnpackResult; // kUnpack...; atomic access while mUnpackThread runs
     u8 mGameRunning;
     String mMessage;
     u32 mStallTick;
@@ -309,7 +318,8 @@ private:
     u8 mDownloadOnSession; // 1: mDownloadThread runs on mSession
 
     // The finished loader download, unpacked and hashed: true once the
-    // unpack worker has given it back (mDownloadBuffer, mUnpackedDigest).
+    // unpack worker has given it back (mDownloadBuffer, mUnpackedDigest,
+    // mUnpackResult).
     // The first call hands the body to a new worker (or, when no worker can
     // be started, unpacks it here).
     bool TakeUnpackedDownload();

@@ -9,6 +9,7 @@
 #include "../Common/MemoryGrowth.h"
 #include "../Common/WaitUntil.h"
 #include "../fixtures/HttpTestServer.h"
+#include "AllocationLimit.h"
 #include "Common/MD5.h"
 #include "Common/Time.h"
 #include "GdiObjectCount.h"
@@ -707,6 +708,37 @@ TEST_F( LoaderDownloadTest, WindowThreadGoesOnWhileTheUnpackRuns )
     EXPECT_TRUE( mHost.CheckDownload() );
     EXPECT_EQ( mHost.mUnpackThread, _null );
     EXPECT_EQ( filetest::ReadBytes( mLoaderPath ), mLoader );
+}
+
+// A body whose unpacked block cannot be had (the ordinary allocator runs out
+// on the unpack worker) comes back as it stood and counts as one of another
+// digest: the next address is asked, nothing is saved, and the host is not
+// left waiting for a result that never comes.
+TEST_F( LoaderDownloadTest, UnpackOutOfMemoryGivesWayToTheNextAddress )
+{
+    ASSERT_TRUE( mServer.SetAddressOptions( "127.0.0.1", "pack=zlib" ) );
+    // The next address sends no body, so that nothing more of size is
+    // allocated while the limit holds.
+    ASSERT_TRUE( mServer.SetAddressOptions( "127.0.0.2", "stall=0" ) );
+    Prepare( "/blob/loader" );
+    mHost.DownloadLoader();
+    ASSERT_TRUE( WaitUntil( [this] { return WebService::ReadProgress( &mHost.mLoaderProgress ) == 1.0f; } ) );
+    const u32 liveBefore = Thread::CountLiveWorkers();
+    {
+        ScopedAllocationLimit limit( mLoader.size() - 1 );
+        ASSERT_TRUE( WaitUntil(
+            [this]
+            {
+                EXPECT_FALSE( mHost.CheckDownload() );
+                return mHost.mMirrorIndex == 1;
+            } ) );
+    }
+    EXPECT_EQ( mHost.mUnpackThread, _null );
+    EXPECT_FALSE( filetest::Exists( mLoaderPath ) );
+    ASSERT_TRUE( WaitUntil( [this] { return AddressesAsked().size() == 2; } ) );
+    EXPECT_EQ( AddressesAsked()[1], "127.0.0.2" );
+    // The unpack worker has ended; the new attempt's download runs on.
+    EXPECT_TRUE( WaitUntil( [liveBefore] { return Thread::CountLiveWorkers() <= liveBefore; } ) );
 }
 
 // A shutdown or an address switch while a large (but allowed) container is
