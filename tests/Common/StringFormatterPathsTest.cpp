@@ -1,3 +1,4 @@
+#include "ArrayTexts.h"
 #include "Common/StringFormatter.h"
 
 #include <string>
@@ -9,14 +10,6 @@
 
 namespace
 {
-
-std::vector<std::wstring> Texts( const Array<String>& array )
-{
-    std::vector<std::wstring> texts;
-    for( u32 i = 0; i < array.GetLength(); ++i )
-        texts.push_back( array[static_cast<s32>( i )].Str() );
-    return texts;
-}
 
 std::vector<std::wstring> Split( const wchar_t* text, const wchar_t* division, const wchar_t* trim )
 {

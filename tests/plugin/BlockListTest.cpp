@@ -13,6 +13,7 @@ namespace
 {
 using plugintest::Call;
 using plugintest::LoaderStartFixture;
+using plugintest::OtherDigest;
 
 typedef std::vector<unsigned char> Bytes;
 
@@ -53,16 +54,6 @@ Bytes Join( const std::vector<Bytes>& pieces )
 Bytes Record( const MD5Digest& digest, const std::wstring& text )
 {
     return Join( { DigestBytes( digest ), U32( static_cast<u32>( text.size() ) ), Units( text ) } );
-}
-
-MD5Digest OtherDigest( u32 seed )
-{
-    MD5Digest digest;
-    digest.mA = 0x76543210u + seed;
-    digest.mB = 0xFEDCBA98u;
-    digest.mC = 0x13572468u;
-    digest.mD = 0x24681357u;
-    return digest;
 }
 
 struct BlockCase

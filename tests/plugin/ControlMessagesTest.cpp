@@ -163,22 +163,34 @@ class ControlMessagesTest : public ::testing::Test
 protected:
     void SetUp() override { RegisterClasses(); }
 
-    void TearDown() override
+    void TearDown() override { DestroyWindows(); }
+
+    // Gives the window back its previous procedure and destroys it with its
+    // parent; a fresh target and records follow.
+    void DestroyWindows()
     {
         if( mWindow != _null )
         {
             SetWindowLongPtrW( mWindow, GWLP_WNDPROC, mTarget.mOldWndProc );
             SetWindowLongPtrW( mWindow, GWLP_USERDATA, 0 );
             DestroyWindow( mWindow );
+            mWindow = _null;
         }
         if( mParent != _null )
+        {
             DestroyWindow( mParent );
+            mParent = _null;
+        }
+        mTarget = RecordingTarget();
         sPrevious.clear();
         sSecondPrevious.clear();
     }
 
+    // The control's window, subclassed by the target, under a parent of the
+    // given kind; windows of an earlier call go first.
     void MakeWindows( Parent parent )
     {
+        DestroyWindows();
         struct ParentClass
         {
             const wchar_t* name;
@@ -217,6 +229,44 @@ TEST_F( ControlMessagesTest, SubclassingKeepsWhatWasInPlace )
     EXPECT_EQ( GetWindowLongPtrW( mWindow, GWLP_USERDATA ), reinterpret_cast<LONG_PTR>( &mTarget ) );
 }
 
+// What a case's target answers: the game's answer to a forwarded message,
+// whether a loader is loaded and whether a finished download is ready.
+enum class Loader
+{
+    kNone,
+    kLoaded,
+};
+enum class Download
+{
+    kNotReady,
+    kReady,
+};
+
+// The calls a message makes on the target, none unless named.
+struct Calls
+{
+    int mTicks = 0;
+    int mChecks = 0;
+    int mStarts = 0;
+    int mActivations = 0;
+    int mPageURLs = 0;
+    int mScriptCalls = 0;
+
+    Calls& Ticks( int n ) { return Set( mTicks, n ); }
+    Calls& Checks( int n ) { return Set( mChecks, n ); }
+    Calls& Starts( int n ) { return Set( mStarts, n ); }
+    Calls& Activations( int n ) { return Set( mActivations, n ); }
+    Calls& PageURLs( int n ) { return Set( mPageURLs, n ); }
+    Calls& ScriptCalls( int n ) { return Set( mScriptCalls, n ); }
+
+private:
+    Calls& Set( int& field, int n )
+    {
+        field = n;
+        return *this;
+    }
+};
+
 TEST_F( ControlMessagesTest, EveryRowOfTheTable )
 {
     static WINDOWPOS position = {};
@@ -224,115 +274,126 @@ TEST_F( ControlMessagesTest, EveryRowOfTheTable )
     const LPARAM positionParam = reinterpret_cast<LPARAM>( &position );
     const WPARAM urlParam = reinterpret_cast<WPARAM>( urlBuffer );
     const WPARAM nameParam = reinterpret_cast<WPARAM>( L"pageFunction" );
+    const LPARAM sizeInHighBitsOnly = static_cast<LPARAM>( 0x100000000LL );
+    struct Sent
+    {
+        u32 mMessage;
+        WPARAM mWParam;
+        LPARAM mLParam;
+    };
+    struct Target
+    {
+        s32 mGameAnswer;
+        Loader mLoader;
+        Download mDownload;
+    };
+    // The window procedure's answer, and how many times the message reached
+    // the game and the previous window procedure.
+    struct Route
+    {
+        LRESULT mAnswer;
+        size_t mToGame;
+        size_t mToPrevious;
+    };
     struct Case
     {
-        const char* what;
-        Parent parent;
-        u32 message;
-        WPARAM wParam;
-        LPARAM lParam;
-        s32 game;
-        bool loaded;
-        bool ready;
-        LRESULT answer;
-        size_t forwarded;
-        size_t previous;
-        int ticks;
-        int checks;
-        int starts;
-        int activations;
-        int pageURLs;
-        int scriptCalls;
+        const char* mWhat;
+        Parent mParent;
+        Sent mSent;
+        Target mTarget;
+        Route mRoute;
+        Calls mCalls;
     };
+    const Loader kLoaded = Loader::kLoaded;
+    const Loader kNoLoader = Loader::kNone;
+    const Download kReady = Download::kReady;
+    const Download kNotReady = Download::kNotReady;
     // clang-format off
     const Case cases[] = {
-        //  what                                parent             message                 wParam     lParam          game loaded ready answer          fwd prev ticks checks starts act url script
-        { "set focus",                          Parent::kOther,    WM_SETFOCUS,            0,         0,              1, false, false, 0,               0, 0,   0,    0,     0,     0,  0,  0 },
-        { "paint",                              Parent::kOther,    WM_PAINT,               0,         0,              1, false, false, 0,               0, 0,   1,    0,     0,     0,  0,  0 },
-        { "erase background",                   Parent::kOther,    WM_ERASEBKGND,          0,         0,              1, false, false, 1,               0, 0,   0,    0,     0,     0,  0,  0 },
-        { "mouse activate, game declines",      Parent::kOther,    WM_MOUSEACTIVATE,       0,         0,              0, false, false, 0,               1, 0,   0,    0,     0,     1,  0,  0 },
-        { "mouse activate, game takes it",      Parent::kOther,    WM_MOUSEACTIVATE,       0,         0,              4, false, false, 1,               1, 0,   0,    0,     0,     1,  0,  0 },
-        { "position changed, game running",     Parent::kOther,    WM_WINDOWPOSCHANGED,    0,         positionParam,  1, true,  false, 0,               0, 0,   0,    0,     0,     0,  0,  0 },
-        { "non-client paint",                   Parent::kOther,    WM_NCPAINT,             1,         0,              1, false, false, 0,               0, 0,   1,    0,     0,     0,  0,  0 },
-        { "timer 1, download ready",            Parent::kOther,    WM_TIMER,               1,         0,              0, false, true,  0,               0, 0,   1,    1,     1,     0,  0,  0 },
-        { "timer 7, download ready",            Parent::kOther,    WM_TIMER,               7,         0,              0, false, true,  0,               0, 0,   1,    1,     1,     0,  0,  0 },
-        { "timer, download not ready",          Parent::kOther,    WM_TIMER,               1,         0,              0, false, false, 0,               0, 0,   1,    1,     0,     0,  0,  0 },
-        { "timer, loader loaded",               Parent::kOther,    WM_TIMER,               1,         0,              0, true,  true,  0,               0, 0,   1,    0,     0,     0,  0,  0 },
-        { "left button, game declines",         Parent::kOther,    WM_LBUTTONDOWN,         0,         0,              0, false, false, 0,               1, 0,   0,    0,     0,     0,  0,  0 },
-        { "right button, game takes it",        Parent::kOther,    WM_RBUTTONDOWN,         0,         0,              2, false, false, 1,               1, 0,   0,    0,     0,     0,  0,  0 },
-        { "middle button, game declines",       Parent::kOther,    WM_MBUTTONDOWN,         0,         0,              0, false, false, 0,               1, 0,   0,    0,     0,     0,  0,  0 },
-        { "page URL",                           Parent::kOther,    WM_PLUGIN_GETPAGEURL,   urlParam,  8,              1, false, false, 0,               0, 0,   0,    0,     0,     0,  1,  0 },
-        { "page URL, size only in high bits",   Parent::kOther,    WM_PLUGIN_GETPAGEURL,   urlParam,  static_cast<LPARAM>( 0x100000000LL ), 1, false, false, 0, 0, 0, 0, 0, 0, 0, 0, 0 },
-        { "page URL, no buffer",                Parent::kOther,    WM_PLUGIN_GETPAGEURL,   0,         8,              1, false, false, 0,               0, 0,   0,    0,     0,     0,  0,  0 },
-        { "call script without arguments",      Parent::kOther,    WM_PLUGIN_CALLSCRIPT,   nameParam, 0,              1, false, false, 0,               0, 0,   0,    0,     0,     0,  0,  1 },
-        { "call script without a name",         Parent::kOther,    WM_PLUGIN_CALLSCRIPT,   0,         0,              1, false, false, 0,               0, 0,   0,    0,     0,     0,  0,  0 },
-        { "backspace, full-screen parent",      Parent::kFullScreen, WM_KEYDOWN,           VK_BACK,   0,              0, false, false, kPreviousAnswer, 1, 1,   0,    0,     0,     0,  0,  0 },
-        { "tab, full-screen parent, taken",     Parent::kFullScreen, WM_CHAR,              VK_TAB,    0,              3, false, false, 1,               1, 0,   0,    0,     0,     0,  0,  0 },
-        { "backspace, look-alike parent",       Parent::kLookAlike, WM_KEYUP,              VK_BACK,   0,              3, false, false, 0,               0, 0,   0,    0,     0,     0,  0,  0 },
-        { "tab, other parent",                  Parent::kOther,    WM_KEYDOWN,             VK_TAB,    0,              3, false, false, 0,               0, 0,   0,    0,     0,     0,  0,  0 },
-        { "backspace, no parent",               Parent::kNone,     WM_CHAR,                VK_BACK,   0,              3, false, false, 0,               0, 0,   0,    0,     0,     0,  0,  0 },
-        { "other key, other parent",            Parent::kOther,    WM_KEYDOWN,             'A',       0,              0, false, false, kPreviousAnswer, 1, 1,   0,    0,     0,     0,  0,  0 },
-        { "other message, game declines",       Parent::kOther,    WM_APP + 1,             5,         6,              0, false, false, kPreviousAnswer, 1, 1,   0,    0,     0,     0,  0,  0 },
-        { "other message, game takes it",       Parent::kOther,    WM_APP + 1,             5,         6,              9, false, false, 1,               1, 0,   0,    0,     0,     0,  0,  0 },
+        //  what                                parent               sent: message, wParam, lParam                     target: game answer, loader, download  route: answer, to game, to previous
+        { "set focus",                          Parent::kOther,      { WM_SETFOCUS, 0, 0 },                           { 1, kNoLoader, kNotReady }, { 0, 0, 0 },               Calls() },
+        { "paint",                              Parent::kOther,      { WM_PAINT, 0, 0 },                              { 1, kNoLoader, kNotReady }, { 0, 0, 0 },               Calls().Ticks( 1 ) },
+        { "erase background",                   Parent::kOther,      { WM_ERASEBKGND, 0, 0 },                         { 1, kNoLoader, kNotReady }, { 1, 0, 0 },               Calls() },
+        { "mouse activate, game declines",      Parent::kOther,      { WM_MOUSEACTIVATE, 0, 0 },                      { 0, kNoLoader, kNotReady }, { 0, 1, 0 },               Calls().Activations( 1 ) },
+        { "mouse activate, game takes it",      Parent::kOther,      { WM_MOUSEACTIVATE, 0, 0 },                      { 4, kNoLoader, kNotReady }, { 1, 1, 0 },               Calls().Activations( 1 ) },
+        { "position changed, game running",     Parent::kOther,      { WM_WINDOWPOSCHANGED, 0, positionParam },       { 1, kLoaded, kNotReady },   { 0, 0, 0 },               Calls() },
+        { "non-client paint",                   Parent::kOther,      { WM_NCPAINT, 1, 0 },                            { 1, kNoLoader, kNotReady }, { 0, 0, 0 },               Calls().Ticks( 1 ) },
+        { "timer 1, download ready",            Parent::kOther,      { WM_TIMER, 1, 0 },                              { 0, kNoLoader, kReady },    { 0, 0, 0 },               Calls().Ticks( 1 ).Checks( 1 ).Starts( 1 ) },
+        { "timer 7, download ready",            Parent::kOther,      { WM_TIMER, 7, 0 },                              { 0, kNoLoader, kReady },    { 0, 0, 0 },               Calls().Ticks( 1 ).Checks( 1 ).Starts( 1 ) },
+        { "timer, download not ready",          Parent::kOther,      { WM_TIMER, 1, 0 },                              { 0, kNoLoader, kNotReady }, { 0, 0, 0 },               Calls().Ticks( 1 ).Checks( 1 ) },
+        { "timer, loader loaded",               Parent::kOther,      { WM_TIMER, 1, 0 },                              { 0, kLoaded, kReady },      { 0, 0, 0 },               Calls().Ticks( 1 ) },
+        { "left button, game declines",         Parent::kOther,      { WM_LBUTTONDOWN, 0, 0 },                        { 0, kNoLoader, kNotReady }, { 0, 1, 0 },               Calls() },
+        { "right button, game takes it",        Parent::kOther,      { WM_RBUTTONDOWN, 0, 0 },                        { 2, kNoLoader, kNotReady }, { 1, 1, 0 },               Calls() },
+        { "middle button, game declines",       Parent::kOther,      { WM_MBUTTONDOWN, 0, 0 },                        { 0, kNoLoader, kNotReady }, { 0, 1, 0 },               Calls() },
+        { "page URL",                           Parent::kOther,      { WM_PLUGIN_GETPAGEURL, urlParam, 8 },           { 1, kNoLoader, kNotReady }, { 0, 0, 0 },               Calls().PageURLs( 1 ) },
+        { "page URL, size only in high bits",   Parent::kOther,      { WM_PLUGIN_GETPAGEURL, urlParam, sizeInHighBitsOnly }, { 1, kNoLoader, kNotReady }, { 0, 0, 0 },        Calls() },
+        { "page URL, no buffer",                Parent::kOther,      { WM_PLUGIN_GETPAGEURL, 0, 8 },                  { 1, kNoLoader, kNotReady }, { 0, 0, 0 },               Calls() },
+        { "call script without arguments",      Parent::kOther,      { WM_PLUGIN_CALLSCRIPT, nameParam, 0 },          { 1, kNoLoader, kNotReady }, { 0, 0, 0 },               Calls().ScriptCalls( 1 ) },
+        { "call script without a name",         Parent::kOther,      { WM_PLUGIN_CALLSCRIPT, 0, 0 },                  { 1, kNoLoader, kNotReady }, { 0, 0, 0 },               Calls() },
+        { "backspace, full-screen parent",      Parent::kFullScreen, { WM_KEYDOWN, VK_BACK, 0 },                      { 0, kNoLoader, kNotReady }, { kPreviousAnswer, 1, 1 }, Calls() },
+        { "tab, full-screen parent, taken",     Parent::kFullScreen, { WM_CHAR, VK_TAB, 0 },                          { 3, kNoLoader, kNotReady }, { 1, 1, 0 },               Calls() },
+        { "backspace, look-alike parent",       Parent::kLookAlike,  { WM_KEYUP, VK_BACK, 0 },                        { 3, kNoLoader, kNotReady }, { 0, 0, 0 },               Calls() },
+        { "tab, other parent",                  Parent::kOther,      { WM_KEYDOWN, VK_TAB, 0 },                       { 3, kNoLoader, kNotReady }, { 0, 0, 0 },               Calls() },
+        { "backspace, no parent",               Parent::kNone,       { WM_CHAR, VK_BACK, 0 },                         { 3, kNoLoader, kNotReady }, { 0, 0, 0 },               Calls() },
+        { "other key, other parent",            Parent::kOther,      { WM_KEYDOWN, 'A', 0 },                          { 0, kNoLoader, kNotReady }, { kPreviousAnswer, 1, 1 }, Calls() },
+        { "other message, game declines",       Parent::kOther,      { WM_APP + 1, 5, 6 },                            { 0, kNoLoader, kNotReady }, { kPreviousAnswer, 1, 1 }, Calls() },
+        { "other message, game takes it",       Parent::kOther,      { WM_APP + 1, 5, 6 },                            { 9, kNoLoader, kNotReady }, { 1, 1, 0 },               Calls() },
     };
     // clang-format on
     for( const Case& c : cases )
     {
-        SCOPED_TRACE( c.what );
-        MakeWindows( c.parent );
-        mTarget.mGameAnswer = c.game;
-        mTarget.mLoaded = c.loaded;
-        mTarget.mDownloadReady = c.ready;
-        EXPECT_EQ( SendMessageW( mWindow, c.message, c.wParam, c.lParam ), c.answer );
+        SCOPED_TRACE( c.mWhat );
+        MakeWindows( c.mParent );
+        mTarget.mGameAnswer = c.mTarget.mGameAnswer;
+        mTarget.mLoaded = c.mTarget.mLoader == Loader::kLoaded;
+        mTarget.mDownloadReady = c.mTarget.mDownload == Download::kReady;
+        const Sent& sent = c.mSent;
+        EXPECT_EQ( SendMessageW( mWindow, sent.mMessage, sent.mWParam, sent.mLParam ), c.mRoute.mAnswer );
         // Focus changes on the way send messages of their own; only the one
         // sent here is looked at.
         std::vector<WindowMessage> forwarded;
         for( const WindowMessage& message : mTarget.mForwarded )
         {
-            if( message.message == c.message )
+            if( message.message == sent.mMessage )
                 forwarded.push_back( message );
         }
         std::vector<Received> previous;
         for( const Received& received : sPrevious )
         {
-            if( received.message == c.message )
+            if( received.message == sent.mMessage )
                 previous.push_back( received );
         }
-        ASSERT_EQ( forwarded.size(), c.forwarded );
-        if( c.forwarded == 1 )
+        ASSERT_EQ( forwarded.size(), c.mRoute.mToGame );
+        if( c.mRoute.mToGame == 1 )
         {
-            EXPECT_EQ( forwarded[0].wParam, c.wParam );
-            EXPECT_EQ( forwarded[0].lParam, c.lParam );
+            EXPECT_EQ( forwarded[0].wParam, sent.mWParam );
+            EXPECT_EQ( forwarded[0].lParam, sent.mLParam );
         }
-        ASSERT_EQ( previous.size(), c.previous );
-        if( c.previous == 1 )
+        ASSERT_EQ( previous.size(), c.mRoute.mToPrevious );
+        if( c.mRoute.mToPrevious == 1 )
         {
-            EXPECT_EQ( previous[0].wParam, c.wParam );
-            EXPECT_EQ( previous[0].lParam, c.lParam );
+            EXPECT_EQ( previous[0].wParam, sent.mWParam );
+            EXPECT_EQ( previous[0].lParam, sent.mLParam );
             EXPECT_EQ( previous[0].userData, kPreviousUserData ) << "the previous procedure sees its own user data";
         }
-        EXPECT_EQ( mTarget.mTicks, c.ticks );
-        EXPECT_EQ( mTarget.mChecks, c.checks );
-        EXPECT_EQ( mTarget.mStarts, c.starts );
-        EXPECT_EQ( mTarget.mActivations, c.activations );
-        EXPECT_EQ( mTarget.mPageURLs, c.pageURLs );
-        EXPECT_EQ( mTarget.mScriptCalls, c.scriptCalls );
-        if( c.pageURLs == 1 )
+        EXPECT_EQ( mTarget.mTicks, c.mCalls.mTicks );
+        EXPECT_EQ( mTarget.mChecks, c.mCalls.mChecks );
+        EXPECT_EQ( mTarget.mStarts, c.mCalls.mStarts );
+        EXPECT_EQ( mTarget.mActivations, c.mCalls.mActivations );
+        EXPECT_EQ( mTarget.mPageURLs, c.mCalls.mPageURLs );
+        EXPECT_EQ( mTarget.mScriptCalls, c.mCalls.mScriptCalls );
+        if( c.mCalls.mPageURLs == 1 )
         {
             EXPECT_EQ( mTarget.mURLBuffer, urlBuffer );
             EXPECT_EQ( mTarget.mURLSize, 8u );
         }
-        if( c.scriptCalls == 1 )
+        if( c.mCalls.mScriptCalls == 1 )
         {
             EXPECT_STREQ( mTarget.mScriptName, L"pageFunction" );
             EXPECT_EQ( mTarget.mScriptArgs, _null );
         }
         EXPECT_EQ( GetWindowLongPtrW( mWindow, GWLP_USERDATA ), reinterpret_cast<LONG_PTR>( &mTarget ) );
         EXPECT_EQ( GetWindowLongPtrW( mWindow, GWLP_WNDPROC ), reinterpret_cast<LONG_PTR>( &TargetWindowProc ) );
-        TearDown();
-        mWindow = _null;
-        mParent = _null;
-        mTarget = RecordingTarget();
     }
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "../Common/ArrayTexts.h"
 #include "../Common/WaitUntil.h"
 #include "../fixtures/HttpTestServer.h"
 #include "Common/MD5.h"
@@ -15,14 +16,6 @@
 
 namespace
 {
-std::vector<std::wstring> Texts( const Array<String>& array )
-{
-    std::vector<std::wstring> texts;
-    for( u32 i = 0; i < array.GetLength(); ++i )
-        texts.push_back( array[static_cast<s32>( i )].Str() );
-    return texts;
-}
-
 using plugintest::InstallFixture;
 using plugintest::kMB;
 } // namespace
@@ -56,7 +49,7 @@ TEST( LoaderHostTest, ResetGivesStartValuesAndKeepsMessageAndStorage )
     EXPECT_EQ( host.mUseLauncher, 0 );
     EXPECT_EQ( host.mBlocked, 0 );
     EXPECT_EQ( host.mNoInstallFolder, 0 );
-    EXPECT_EQ( host.mFocusState, 0xFFFFFFFFu );
+    EXPECT_EQ( host.mFocusState, LoaderHost::kNoFocusSent );
     EXPECT_EQ( host.mGameRunning, 0 );
     EXPECT_EQ( host.mFrameIndex, 0u );
     EXPECT_EQ( host.mLoaderProgress, 0.0f );

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Common/MD5.h"
 #include "FileTestFolder.h"
 #include "FixtureFiles.h"
 #include "LoaderHost.h"
@@ -20,6 +21,17 @@
 
 namespace plugintest
 {
+
+// A digest that no fixture has, one for each seed.
+inline MD5Digest OtherDigest( u32 seed )
+{
+    MD5Digest digest;
+    digest.mA = 0x01234567u + seed;
+    digest.mB = 0x89ABCDEFu;
+    digest.mC = 0x0F1E2D3Cu;
+    digest.mD = 0x4B5A6978u;
+    return digest;
+}
 
 // The fields of one recorded call, split at TAB characters.
 typedef std::vector<std::string> Call;

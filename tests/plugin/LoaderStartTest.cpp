@@ -12,6 +12,7 @@ namespace
 {
 using plugintest::Call;
 using plugintest::LoaderStartFixture;
+using plugintest::OtherDigest;
 
 const wchar_t kPreset[] = L"another game runs";
 const wchar_t kSignatureRefusal[] = L"Invalid signature of loader, contact help@test.example";
@@ -32,17 +33,6 @@ std::wstring MarkerOf( HMODULE module )
     wchar_t name[64];
     swprintf( name, 64, L"[ZentuLoader-%x]", static_cast<unsigned>( reinterpret_cast<UINT_PTR>( module ) ) );
     return name;
-}
-
-// Some digest that no fixture has.
-MD5Digest OtherDigest( u32 seed )
-{
-    MD5Digest digest;
-    digest.mA = 0x01234567u + seed;
-    digest.mB = 0x89ABCDEFu;
-    digest.mC = 0x0F1E2D3Cu;
-    digest.mD = 0x4B5A6978u;
-    return digest;
 }
 
 // A second control's host in the same process, shut down with the test.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "PagePicture.h"
 #include "GdiPlus.h"
 #include "HostWindowFixture.h"
 #include "LoaderHost.h"
@@ -29,13 +30,7 @@ class Surface
 public:
     Surface( int width, int height ) : mWidth( width ), mHeight( height ), mDc( CreateCompatibleDC( _null ) )
     {
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof( info.bmiHeader );
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
+        BITMAPINFO info = TopDownBitmapInfo( width, height );
         void* bits = _null;
         mBitmap.Reset( CreateDIBSection( mDc.Get(), &info, DIB_RGB_COLORS, &bits, _null, 0 ) );
         mBits = static_cast<u32*>( bits );

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "../Common/ArrayTexts.h"
 #include "InstallFixture.h"
 #include "PageParameters.h"
 #include "PagePropertyBag.h"
@@ -18,14 +19,6 @@
 namespace
 {
 using Params = std::vector<std::pair<std::wstring, std::wstring>>;
-
-std::vector<std::wstring> Texts( const Array<String>& array )
-{
-    std::vector<std::wstring> texts;
-    for( u32 i = 0; i < array.GetLength(); ++i )
-        texts.push_back( array[static_cast<s32>( i )].Str() );
-    return texts;
-}
 
 class ZentuviaOCXCtrlTest : public plugintest::InstallFixture
 {

@@ -110,13 +110,7 @@ bool WindowShowsAnything( HWND window )
     UniqueBitmap bitmap = CopyClientArea( window, width, height );
     if( !bitmap )
         return false;
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof( info.bmiHeader );
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = TopDownBitmapInfo( width, height );
     std::vector<u32> pixels( static_cast<size_t>( width ) * static_cast<size_t>( height ) );
     UniqueMemoryDc dc( CreateCompatibleDC( _null ) );
     if( !dc ||
@@ -128,4 +122,16 @@ bool WindowShowsAnything( HWND window )
             return true;
     }
     return false;
+}
+
+BITMAPINFO TopDownBitmapInfo( int width, int height )
+{
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof( info.bmiHeader );
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return info;
 }

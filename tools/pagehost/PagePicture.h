@@ -15,3 +15,7 @@ bool SaveWindowPicture( HWND window, const std::wstring& path, std::wstring& err
 
 // True when the window's client area shows more than one colour.
 bool WindowShowsAnything( HWND window );
+
+// The header of a 32-bit top-down device-independent bitmap of width by
+// height pixels: rows from the top, one u32 per pixel (0x00RRGGBB).
+BITMAPINFO TopDownBitmapInfo( int width, int height );
