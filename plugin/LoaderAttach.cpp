@@ -3,6 +3,7 @@
 
 #include "GdiPlus.h"
 #include "LoaderMarker.h"
+#include "LoaderSettings.h"
 
 #include "Common/MD5.h"
 #include "Platform/File.h"
@@ -96,8 +97,11 @@ s32 LoaderHost::AttachWindow( HWND window )
         }
     }
 
-    DecompressFile( mLoaderPath );
-    if( StringPtr( MD5::ToString( ComputeFileMD5( mLoaderPath ) ) ).EqualsIgnoreCase( mLoaderMD5 ) )
+    // A cached container that does not unpack, or states more than the
+    // largest loader, is left as it is and counts as no match: the download
+    // follows.
+    if( DecompressFile( mLoaderPath, GetLargestLoaderSize() ) &&
+        StringPtr( MD5::ToString( ComputeFileMD5( mLoaderPath ) ) ).EqualsIgnoreCase( mLoaderMD5 ) )
     {
         mLoaderProgress = 1.0f;
         return 1;
@@ -134,9 +138,9 @@ void LoaderHost::Shutdown()
         mGdiplusToken = 0;
     }
 
-    // The worker is stopped, or let go with the session it is using, before
-    // the session is destroyed and before Reset clears the buffer it writes
-    // into.
+    // The download and unpack workers are stopped, or let go (a download
+    // worker with the session it is using), before the session is destroyed
+    // and before Reset clears the buffer they write into.
     StopDownload();
     if( mSession != _null )
     {

@@ -15,8 +15,115 @@
 #include "Platform/Thread.h"
 #include "Platform/WebService.h"
 
+#include <memory>
+
 namespace
 {
+// A body is hashed in pieces of this size (a multiple of 64, as chaining
+// needs), so that a stop is seen between them.
+constexpr u32 kDigestPiece = 1024 * 1024;
+
+// A finished loader download on its way through the unpack worker. The body
+// is the worker's own; the other fields name where it goes back, which the
+// worker writes only under its OwnerAccess.
+struct UnpackJob
+{
+    MemoryBuffer mBody;
+    u32 mLargest;          // the most bytes the body may unpack to
+    HWND mWindow;          // told by a tick that the body is back; may be null
+    MemoryBuffer* mTarget; // the owner's: gets the body back
+    MD5Digest* mDigest;    // the owner's
+    u32* mResult;          // the owner's: LoaderHost::kUnpack...
+};
+
+// The library's digest of the whole body (as one Compute over it), or false
+// when a stop was requested before it was complete.
+bool DigestUnlessStopped( Thread* thread, const MemoryBuffer& body, MD5Digest& digest )
+{
+    const u8* data = body.GetData();
+    const u32 size = body.GetSize();
+    if( size <= kDigestPiece )
+    {
+        digest = MD5::Compute( data, size );
+        return true;
+    }
+    digest = MD5::Compute( data, kDigestPiece, size );
+    for( u32 done = kDigestPiece; done < size; done += kDigestPiece )
+    {
+        if( thread != _null && thread->IsStopRequested() )
+            return false;
+        const u32 piece = size - done < kDigestPiece ? size - done : kDigestPiece;
+        digest = MD5::Process( digest, data + done, piece, size );
+    }
+    return true;
+}
+
+bool IsStopRequested( Thread* thread )
+{
+    return thread != _null && thread->IsStopRequested();
+}
+
+// Gives the job's body back to its owner when the task ends, however it
+// ends: unpacked, with its digest, or as it stood, without one (an unpack
+// that ran out of memory). Nothing goes back to an owner that is stopping
+// the worker or has let it go.
+class UnpackHandover
+{
+public:
+    UnpackHandover( Thread* thread, UnpackJob& job ) : mThread( thread ), mJob( job ), mHashed( false ) {}
+    ~UnpackHandover()
+    {
+        if( IsStopRequested( mThread ) )
+            return;
+        Thread::OwnerAccess access( mThread );
+        if( !access.IsGranted() )
+            return;
+        mJob.mTarget->Take( mJob.mBody );
+        *mJob.mDigest = mDigest;
+        __atomic_store_n( mJob.mResult, mHashed ? LoaderHost::kUnpackHashed : LoaderHost::kUnpackCutShort,
+                          __ATOMIC_SEQ_CST );
+        // The check runs on the next tick; this one comes at once.
+        if( mThread != _null && mJob.mWindow != _null )
+            PostMessageW( mJob.mWindow, WM_TIMER, LoaderHost::kTickTimer, 0 );
+    }
+    UnpackHandover( const UnpackHandover& ) = delete;
+    UnpackHandover& operator=( const UnpackHandover& ) = delete;
+
+    void SetDigest( const MD5Digest& digest )
+    {
+        mDigest = digest;
+        mHashed = true;
+    }
+
+private:
+    Thread* mThread;
+    UnpackJob& mJob;
+    MD5Digest mDigest;
+    bool mHashed;
+};
+
+// The unpack worker's task (also run on the window thread, with a null
+// Thread, when no worker can be started). The body is unpacked and hashed in
+// the job, which the task frees: a worker stopped or let go meanwhile gives
+// nothing back and frees the body with it.
+bool UnpackTask( Thread* thread, void* param, void* /*unused*/ )
+{
+    std::unique_ptr<UnpackJob> job( static_cast<UnpackJob*>( param ) );
+    UnpackHandover handover( thread, *job );
+    LoaderEnvironment::BeforeUnpack();
+    if( IsStopRequested( thread ) )
+        return false;
+
+    // A body that is not a container stays as received; one that does not
+    // unpack, or states more than the largest loader, stays as it is,
+    // unallocated, and fails the digest. Nothing unchecked reaches the disk.
+    Compression::DecompressBuffer( job->mBody, job->mLargest );
+    MD5Digest digest;
+    if( DigestUnlessStopped( thread, job->mBody, digest ) )
+        handover.SetDigest( digest );
+    return false;
+}
+
 // A host name, or a CDN address in its place, holds ASCII letters, digits and
 // "-._" (names and IPv4 addresses) and ":[]" (a port, an IPv6 address in
 // brackets). Anything else, a control character or a blank above all, could
@@ -126,6 +233,35 @@ void LoaderHost::StopDownload()
     mDownloadOnSession = 0;
     if( !Thread::Dismiss( &mDownloadThread ) && onSession )
         mSession = _null;
+    // The unpack borrows nothing but what its OwnerAccess guards: once it is
+    // dismissed there is nothing it could still give back.
+    static_cast<void>( Thread::Dismiss( &mUnpackThread ) );
+    mUnpackResult = kUnpackPending;
+}
+
+bool LoaderHost::TakeUnpackedDownload()
+{
+    if( mUnpackThread == _null && mUnpackResult == kUnpackPending )
+    {
+        std::unique_ptr<UnpackJob> job( new UnpackJob() );
+        // The body moves to the worker without a copy.
+        job->mBody.Take( mDownloadBuffer );
+        job->mLargest = GetLargestLoaderSize();
+        job->mWindow = mWindow;
+        job->mTarget = &mDownloadBuffer;
+        job->mDigest = &mUnpackedDigest;
+        job->mResult = &mUnpackResult;
+        mUnpackThread = Thread::RunInNewThread( &UnpackTask, job.get(), _null );
+        // The task owns the job from here on, on the worker or right here.
+        UnpackJob* handedOver = job.release();
+        if( mUnpackThread == _null )
+            UnpackTask( _null, handedOver, _null );
+    }
+    if( __atomic_load_n( &mUnpackResult, __ATOMIC_SEQ_CST ) == kUnpackPending )
+        return false;
+    // The worker has given everything back and only idles now.
+    static_cast<void>( Thread::Dismiss( &mUnpackThread ) );
+    return true;
 }
 
 bool LoaderHost::CheckDownload()
@@ -160,12 +296,11 @@ bool LoaderHost::CheckDownload()
 
     if( mSavedDownload == SavedDownload::kNone )
     {
-        // A body that is not a container stays as received; one that does
-        // not unpack fails the digest below. Nothing unchecked reaches the
-        // disk.
-        Compression::DecompressBuffer( mDownloadBuffer );
-        const MD5Digest digest = MD5::Compute( mDownloadBuffer.GetData(), mDownloadBuffer.GetSize() );
-        if( !StringPtr( MD5::ToString( digest ) ).EqualsIgnoreCase( mLoaderMD5 ) )
+        if( !TakeUnpackedDownload() )
+            return false;
+        // A body that could not be unpacked counts as one of another digest.
+        if( mUnpackResult != kUnpackHashed ||
+            !StringPtr( MD5::ToString( mUnpackedDigest ) ).EqualsIgnoreCase( mLoaderMD5 ) )
         {
             mMirrorIndex = ( mMirrorIndex + 1 ) % ( count + 1 );
             DownloadLoader();

@@ -30,3 +30,5 @@ u32 LoaderEnvironment::GetTickCount()
 {
     return Time::GetCurrentTickCount();
 }
+
+void LoaderEnvironment::BeforeUnpack() {}

@@ -25,4 +25,7 @@ MD5Digest ComputeLoaderDigest( StringPtr path );
 void AfterLoaderCheck( StringPtr path );
 // The clock of the download's stall rule, in milliseconds.
 u32 GetTickCount();
+// Called on the unpack worker of a finished loader download (not the window
+// thread) before it unpacks: does nothing in the DLL.
+void BeforeUnpack();
 } // namespace LoaderEnvironment

@@ -108,6 +108,9 @@ void LoaderHost::Reset()
     mDownloadThread = _null;
     mSession = _null;
     mDownloadBuffer.Clear();
+    mUnpackThread = _null;
+    mUnpackedDigest = MD5Digest();
+    mUnpackResult = kUnpackPending;
     mGameRunning = 0;
     mStallTick = 0;
     mStallReceived = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Common/Array.h"
+#include "Common/MD5.h"
 #include "Common/MemoryBuffer.h"
 #include "Common/String.h"
 #include "Common/StringPtr.h"
@@ -51,10 +52,12 @@ struct WindowMessage
 // Thread: everything runs on the control's window thread, except
 // mDownloadBuffer, mLoaderProgress, mLoaderReceived and mBlockListProgress,
 // which the current download worker fills and publishes (by atomic exchange,
-// the progress floats 1.0 only after the last byte is in the buffer). A
-// worker is stopped by letting it go when it does not end within the download
-// service's bound: it then touches none of them again, and takes the
-// session it was using with it.
+// the progress floats 1.0 only after the last byte is in the buffer), and
+// mDownloadBuffer, mUnpackedDigest and mUnpackResult, which the unpack worker
+// of a finished loader download publishes (mUnpackResult only after the
+// other two are complete). A worker is stopped by letting it go when it does
+// not end within the download service's bound: it then touches none of them
+// again, and a download worker takes the session it was using with it.
 class LoaderHost
 {
 public:
@@ -73,6 +76,14 @@ public:
     // Window timer 1 drives the host every 100 ms until the game runs.
     static constexpr u32 kTickTimer = 1;
     static constexpr u32 kTickMilliseconds = 100;
+
+    // mUnpackResult: no body back yet (or no unpack started); the body back,
+    // unpacked, with its digest; the body back as it stood, without one (it
+    // could not be unpacked for want of memory), which counts as a body of
+    // another digest.
+    static constexpr u32 kUnpackPending = 0;
+    static constexpr u32 kUnpackHashed = 1;
+    static constexpr u32 kUnpackCutShort = 2;
 
     // mFocusState while no activation has been sent to the loader yet.
     static constexpr u32 kNoFocusSent = 0xFFFFFFFF;
@@ -206,7 +217,11 @@ public:
     // Polled on every timer tick while no loader is loaded: true when the
     // loader file has been verified and saved under mLoaderPath. An attempt
     // that shows no progress and has received no byte for more than
-    // kStallMilliseconds gives way to the next address.
+    // kStallMilliseconds gives way to the next address. A finished download
+    // is unpacked (up to the build's largest loader) and hashed on a worker
+    // of its own: the check that finds it finished hands the body over and
+    // returns, later checks pick the result up, and the worker posts a tick
+    // (WM_TIMER 1) to mWindow once it is in, so that the check comes at once.
     bool CheckDownload();
 
     // One tick of timer 1 or one paint: drives the game, checks the block list
@@ -249,6 +264,13 @@ public:
     Thread* mDownloadThread;
     CURL* mSession;
     MemoryBuffer mDownloadBuffer;
+    // The unpack and digest of the finished loader download; null when none
+    // runs. While it runs the body is the worker's and mDownloadBuffer is
+    // empty; the worker gives it back (unpacked, with its digest, unless it
+    // ran out of memory) and says how in mUnpackResult.
+    Thread* mUnpackThread;
+    MD5Digest mUnpackedDigest;
+    u32 mUnpackResult; // kUnpack...; atomic access while mUnpackThread runs
     u8 mGameRunning;
     String mMessage;
     u32 mStallTick;
@@ -288,11 +310,19 @@ private:
     // of the process takes the library for its own meanwhile.
     UniqueModule mUnloadedModule;
 
-    // Stops the current download within the service's bound. A worker let go
-    // on the loader's session takes the session with it, so the next attempt
-    // makes a new one.
+    // Stops the current download and the unpack of a finished one, each
+    // within the service's bound. A worker let go on the loader's session
+    // takes the session with it, so the next attempt makes a new one; an
+    // unpack worker let go frees the body it holds.
     void StopDownload();
     u8 mDownloadOnSession; // 1: mDownloadThread runs on mSession
+
+    // The finished loader download, unpacked and hashed: true once the
+    // unpack worker has given it back (mDownloadBuffer, mUnpackedDigest,
+    // mUnpackResult).
+    // The first call hands the body to a new worker (or, when no worker can
+    // be started, unpacks it here).
+    bool TakeUnpackedDownload();
 
     // What has become of the finished loader download: it is unpacked and
     // hashed once (kVerified), then saved until a save succeeds (kSaved); the

@@ -22,7 +22,7 @@ StringPtr GetSupportAddress();
 // The block list's URL.
 StringPtr GetBlockListUrl();
 
-// The most bytes a loader download may bring.
+// The most bytes a loader download may bring, and a loader may unpack to.
 u32 GetLargestLoaderSize();
 
 // text followed by the support address.

@@ -15,6 +15,7 @@ u32 ( *sTickCount )() = &Time::GetCurrentTickCount;
 String ( *sGetLocalAppDataDirectory )() = &GetLocalAppDataDirectory;
 void ( *sAfterCheck )( StringPtr path ) = _null;
 MD5Digest ( *sComputeFileMD5 )( StringPtr path ) = &ComputeFileMD5;
+std::atomic<void ( * )()> sBeforeUnpack{ _null };
 } // namespace LoaderHostSeam
 
 const LoaderPolicy& GetLoaderPolicy()
@@ -51,4 +52,11 @@ void LoaderEnvironment::AfterLoaderCheck( StringPtr path )
 u32 LoaderEnvironment::GetTickCount()
 {
     return LoaderHostSeam::sTickCount();
+}
+
+void LoaderEnvironment::BeforeUnpack()
+{
+    void ( *beforeUnpack )() = LoaderHostSeam::sBeforeUnpack.load();
+    if( beforeUnpack != _null )
+        beforeUnpack();
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <atomic>
 #include <vector>
 
 #include "Common/MD5.h"
 #include "Common/String.h"
 #include "Common/StringPtr.h"
 #include "Common/Types.h"
+#include "HeldCalls.h"
 #include "LoaderPolicy.h"
 #include "ScopedSeam.h"
 
@@ -30,6 +32,9 @@ extern LoaderPolicy sPolicy;
 
 // The clock of the download's stall rule (Time::GetCurrentTickCount).
 extern u32 ( *sTickCount )();
+// Called on the unpack worker of a finished loader download before it
+// unpacks, when set.
+extern std::atomic<void ( * )()> sBeforeUnpack;
 
 // The folder below which the start looks for the launcher program.
 extern String ( *sGetLocalAppDataDirectory )();
@@ -140,4 +145,13 @@ public:
         : ScopedSeam( LoaderHostSeam::sComputeFileMD5, digest )
     {
     }
+};
+
+// Holds every unpack of a finished loader download at its start, ignoring
+// any stop, until Release or the end of the object (see ScopedHeldCalls).
+struct HeldUnpackTag;
+class ScopedHeldUnpack : public ScopedHeldCalls<HeldUnpackTag>
+{
+public:
+    ScopedHeldUnpack() : ScopedHeldCalls( LoaderHostSeam::sBeforeUnpack ) {}
 };

@@ -61,15 +61,27 @@ int LzmaUncompress( unsigned char* dest, size_t* destLen, const unsigned char* s
                        &gSdkAllocator );
 }
 
-// Hands count bytes to writefunc, offering the rest again after a short
-// write so that no decoded byte is dropped. A write that takes nothing of a
-// non-empty offer fails, since offering it again would never end.
-bool WriteAll( StreamFunc writefunc, void* writedata, u8* data, u32 count )
+// Where a stream's output goes, with the bytes it may still write.
+struct Output
 {
+    StreamFunc mWritefunc;
+    void* mWritedata;
+    u32 mLeft;
+};
+
+// Hands count bytes to the writer, offering the rest again after a short
+// write so that no decoded byte is dropped. A write that takes nothing of a
+// non-empty offer fails, since offering it again would never end; so does
+// one that would pass the bytes the output may still take.
+bool WriteAll( Output& output, u8* data, u32 count )
+{
+    if( count > output.mLeft )
+        return false;
+    output.mLeft -= count;
     for( ;; )
     {
         u32 written = count;
-        if( !writefunc( writedata, data, &written ) )
+        if( !output.mWritefunc( output.mWritedata, data, &written ) )
             return false;
         if( written >= count )
             return true;
@@ -131,7 +143,7 @@ private:
     bool mAllocated;
 };
 
-bool InflateStream( StreamFunc readfunc, void* readdata, StreamFunc writefunc, void* writedata, u8* input, u8* output )
+bool InflateStream( StreamFunc readfunc, void* readdata, Output& sink, u8* input, u8* output )
 {
     InflateSession session;
     if( !session.IsStarted() )
@@ -160,7 +172,7 @@ bool InflateStream( StreamFunc readfunc, void* readdata, StreamFunc writefunc, v
             else if( result != Z_OK && result != Z_BUF_ERROR )
                 return false;
             produced = kPieceSize - stream.avail_out;
-            if( !WriteAll( writefunc, writedata, output, produced ) )
+            if( !WriteAll( sink, output, produced ) )
                 return false;
             // A full output area may leave decoded bytes inside zlib.
         } while( produced == kPieceSize );
@@ -170,8 +182,7 @@ bool InflateStream( StreamFunc readfunc, void* readdata, StreamFunc writefunc, v
     }
 }
 
-bool LzmaStream( const u8* header, StreamFunc readfunc, void* readdata, StreamFunc writefunc, void* writedata,
-                 u8* input, u8* output )
+bool LzmaStream( const u8* header, StreamFunc readfunc, void* readdata, Output& sink, u8* input, u8* output )
 {
     u32 remaining = ReadLE32( header + kSizeOffset );
 
@@ -205,7 +216,7 @@ bool LzmaStream( const u8* header, StreamFunc readfunc, void* readdata, StreamFu
             position += static_cast<u32>( consumed );
             remaining -= static_cast<u32>( produced );
 
-            if( !WriteAll( writefunc, writedata, output, static_cast<u32>( produced ) ) )
+            if( !WriteAll( sink, output, static_cast<u32>( produced ) ) )
                 return false;
 
             // After an end mark the decoder takes nothing more; without a
@@ -265,7 +276,7 @@ bool Compression::Decompress( void* output, u32* length, const void* input, u32 
     return code == 0;
 }
 
-bool Compression::DecompressBuffer( MemoryBuffer& buffer )
+bool Compression::DecompressBuffer( MemoryBuffer& buffer, u32 largest )
 {
     const u8* data = buffer.GetData();
     const u32 size = buffer.GetSize();
@@ -273,7 +284,7 @@ bool Compression::DecompressBuffer( MemoryBuffer& buffer )
         return true;
 
     const u32 unpackedSize = ReadLE32( data + kSizeOffset );
-    if( unpackedSize > kLargestUnpackedSize )
+    if( unpackedSize > largest || unpackedSize > kLargestUnpackedSize )
         return false;
     if( unpackedSize == 0 )
     {
@@ -307,7 +318,8 @@ bool Compression::DecompressBuffer( MemoryBuffer& buffer )
     return true;
 }
 
-bool Compression::DecompressStream( StreamFunc readfunc, void* readdata, StreamFunc writefunc, void* writedata )
+bool Compression::DecompressStream( StreamFunc readfunc, void* readdata, StreamFunc writefunc, void* writedata,
+                                    u32 largest )
 {
     LIB_ASSERT( readfunc != _null, kSourcePath, 356 );
     LIB_ASSERT( readdata != _null, kSourcePath, 357 );
@@ -326,15 +338,18 @@ bool Compression::DecompressStream( StreamFunc readfunc, void* readdata, StreamF
     // that were never read.
     if( count != kHeaderSize )
         return false;
-    if( ReadLE32( header + kSizeOffset ) > kLargestUnpackedSize )
+    if( largest > kLargestUnpackedSize )
+        largest = kLargestUnpackedSize;
+    if( ReadLE32( header + kSizeOffset ) > largest )
         return false;
 
     std::vector<u8> areas( 2 * static_cast<size_t>( kPieceSize ) );
     u8* input = areas.data();
     u8* output = areas.data() + kPieceSize;
+    Output sink = { writefunc, writedata, largest };
     if( header[kMethodOffset] == kMethodLzma )
-        return LzmaStream( header, readfunc, readdata, writefunc, writedata, input, output );
-    return InflateStream( readfunc, readdata, writefunc, writedata, input, output );
+        return LzmaStream( header, readfunc, readdata, sink, input, output );
+    return InflateStream( readfunc, readdata, sink, input, output );
 }
 
 void* Compression::LzmaAlloc( void* /*allocator*/, size_t size )

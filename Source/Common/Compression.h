@@ -44,22 +44,26 @@ public:
     // owns a new block holding the bytes produced (at most the header's size),
     // cursor at the start, name unchanged; a header size of 0 empties it. On
     // failure the buffer keeps the compressed data untouched; a header size
-    // above kLargestUnpackedSize fails before anything is allocated, and
-    // std::bad_alloc comes when a block of a smaller one cannot be had.
-    static bool DecompressBuffer( MemoryBuffer& buffer );
+    // above largest (never more than kLargestUnpackedSize) fails before
+    // anything is allocated, and std::bad_alloc comes when a block of a
+    // smaller one cannot be had.
+    static bool DecompressBuffer( MemoryBuffer& buffer, u32 largest = kLargestUnpackedSize );
 
     // Unpacks a container pulled through readfunc and pushed through
     // writefunc, in pieces of 65,536 bytes. The caller has checked the header
     // (IsCompressedFile); it is read here with one call asking for 20 bytes,
-    // and a header size above kLargestUnpackedSize fails before anything is
-    // written, whatever the method.
+    // and a header size above largest (never more than kLargestUnpackedSize)
+    // fails before anything is written, whatever the method. A stream that
+    // would write more than largest bytes in all (a zlib stream may go past
+    // the header's size) fails before the write that would pass it.
     // The end of the input ends the stream with success, even when the data
     // stops early; bytes behind the end of a zlib stream are not read, bytes
     // behind the end of an LZMA stream are read and ignored. A failed read or
     // write, a decoder error or a failed allocation gives false, and whatever
     // was written stays with the writer. Nothing is logged; a null argument is
     // reported as a failed assertion and gives false.
-    static bool DecompressStream( StreamFunc readfunc, void* readdata, StreamFunc writefunc, void* writedata );
+    static bool DecompressStream( StreamFunc readfunc, void* readdata, StreamFunc writefunc, void* writedata,
+                                  u32 largest = kLargestUnpackedSize );
 
     // The allocator of the streaming LZMA decoder: blocks on the process heap
     // through Memory::HeapAlloc (size taken as u32) and Memory::HeapFree. The

@@ -298,6 +298,11 @@ bool IsCompressedFile( StringPtr path )
 
 bool DecompressFile( StringPtr path )
 {
+    return DecompressFile( path, Compression::kLargestUnpackedSize );
+}
+
+bool DecompressFile( StringPtr path, u32 largest )
+{
     if( !IsCompressedFile( path ) )
     {
         return true;
@@ -317,7 +322,7 @@ bool DecompressFile( StringPtr path )
     {
         return false;
     }
-    bool unpacked = Compression::DecompressStream( FileReadFunc, &source, FileWriteFunc, &temporary );
+    bool unpacked = Compression::DecompressStream( FileReadFunc, &source, FileWriteFunc, &temporary, largest );
     // Both are closed before the move, which a file still open would block.
     CloseFile( source );
     CloseFile( temporary );

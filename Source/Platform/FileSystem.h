@@ -102,6 +102,11 @@ bool IsCompressedFile( StringPtr path );
 // On any failure the compressed file stays as it was and the temporary file
 // is removed.
 bool DecompressFile( StringPtr path );
+// The same for a file whose unpacked size the caller bounds: a container
+// whose header states more than largest bytes is refused before anything is
+// written, and one whose stream would unpack to more fails once it would
+// pass them.
+bool DecompressFile( StringPtr path, u32 largest );
 
 // The library's MD5 of the file's content (total length the file's size);
 // all zero when the file cannot be opened or read.

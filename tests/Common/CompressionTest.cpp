@@ -535,6 +535,71 @@ TEST( CompressionTest, ContainersClaimingMoreThanTheLargestSizeAreRefused )
     EXPECT_EQ( writer.mBytes, PlainText() );
 }
 
+// A caller bounds the unpacked size below the container's own limit: a
+// header that states more is refused by both readers before anything is
+// allocated or written; a zlib stream that goes on past its header's size
+// fails in a stream before its output passes the bound.
+TEST( CompressionTest, ContainersStatingMoreThanTheCallersLargestAreRefused )
+{
+    struct Case
+    {
+        const char* name;
+        const char* fixture;
+        u32 size; // 0: the fixture's own
+        u32 largest;
+        bool inPlace;  // DecompressBuffer succeeds
+        bool streamed; // DecompressStream succeeds
+    };
+    const Case cases[] = {
+        { "zlib stating the largest", "zlib.bin", 0, kPlainSize, true, true },
+        { "zlib stating one more", "zlib.bin", 0, kPlainSize - 1, false, false },
+        { "lzma stating the largest", "lzma-mark.bin", 0, kPlainSize, true, true },
+        { "lzma stating one more", "lzma-mark.bin", 0, kPlainSize - 1, false, false },
+        { "lzma without mark stating one more", "lzma-nomark.bin", 0, kPlainSize - 1, false, false },
+        { "zlib stating 1000, going on past the largest", "zlib.bin", 1000, kPlainSize - 1, false, false },
+        { "zlib stating 1000, going on to the largest", "zlib.bin", 1000, kPlainSize, false, true },
+        { "a largest above the container's limit is that limit", "zlib.bin", 0x80000000u, 0xFFFFFFFFu, false, false },
+    };
+    for( const Case& c : cases )
+    {
+        Bytes container = LoadFixture( c.fixture );
+        if( c.size != 0 )
+            SetSize( container, c.size );
+
+        MemoryBuffer buffer;
+        buffer.Assign( container.data(), static_cast<u32>( container.size() ), true );
+        u8* const compressed = buffer.GetData();
+        LogText log;
+        EXPECT_EQ( Compression::DecompressBuffer( buffer, c.largest ), c.inPlace ) << c.name;
+        if( c.inPlace )
+        {
+            EXPECT_EQ( Buffered( buffer ), PlainText() ) << c.name;
+        }
+        else
+        {
+            EXPECT_EQ( buffer.GetData(), compressed ) << c.name;
+            EXPECT_EQ( Buffered( buffer ), container ) << c.name;
+        }
+
+        Reader reader{ &container };
+        Writer writer;
+        EXPECT_EQ( Compression::DecompressStream( &Reader::Read, &reader, &Writer::Write, &writer, c.largest ),
+                   c.streamed )
+            << c.name;
+        EXPECT_LE( writer.mBytes.size(), c.largest ) << c.name;
+        EXPECT_EQ( writer.mBytes, Prefix( writer.mBytes.size() ) ) << c.name;
+        if( c.streamed )
+        {
+            EXPECT_EQ( writer.mBytes, PlainText() ) << c.name;
+        }
+        const u32 stated = c.size != 0 ? c.size : kPlainSize;
+        if( stated > c.largest || stated > Compression::kLargestUnpackedSize )
+        {
+            EXPECT_TRUE( writer.mBytes.empty() ) << c.name;
+        }
+    }
+}
+
 // The streaming LZMA decoder takes its state from Memory's heap; the one-shot
 // decoders and zlib use the ordinary allocator.
 TEST( CompressionTest, OnlyTheStreamingLzmaDecoderUsesTheLibraryHeap )

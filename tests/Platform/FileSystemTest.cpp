@@ -515,6 +515,43 @@ TEST_F( FileSystemTest, DecompressFileKeepsTheContainerWhenNoTemporaryFileCanBeM
     EXPECT_EQ( ReadBytes( path ), container );
 }
 
+// The caller bounds the unpacked size: a container whose header states more
+// is refused before anything is written, one whose stream goes on past the
+// bound fails once it would pass it; either way the container stays as it
+// was and no temporary file is left.
+TEST_F( FileSystemTest, DecompressFileKeepsWithinTheCallersLargestSize )
+{
+    const Bytes content = Pattern( 200000 );
+    const Bytes stated = MakeContainer( content );
+    Bytes understated = stated;
+    understated[16] = 0xE8; // 1000
+    understated[17] = 0x03;
+    understated[18] = 0;
+    understated[19] = 0;
+    struct Case
+    {
+        const wchar_t* name;
+        const Bytes& container;
+        u32 largest;
+        bool unpacks;
+    };
+    const Case cases[] = {
+        { L"stating-the-largest.lod", stated, 200000, true },
+        { L"stating-more.lod", stated, 199999, false },
+        { L"going-on-past.lod", understated, 199999, false },
+        { L"going-on-to-the-largest.lod", understated, 200000, true },
+    };
+    for( const Case& c : cases )
+    {
+        const std::wstring path = Path( c.name );
+        WriteBytes( path, c.container );
+        EXPECT_EQ( DecompressFile( path.c_str(), c.largest ), c.unpacks ) << c.name;
+        EXPECT_EQ( ReadBytes( path ), c.unpacks ? content : c.container ) << c.name;
+        EXPECT_FALSE( Exists( path + L".tmp" ) ) << c.name;
+        DeleteFileW( path.c_str() );
+    }
+}
+
 TEST_F( FileSystemTest, ComputeFileMD5MatchesOneComputeOverTheContent )
 {
     const size_t sizes[] = { 1, 56, 64, 65536, 65537, 65536 * 2 + 100 };

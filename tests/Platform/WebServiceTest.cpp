@@ -21,6 +21,7 @@
 
 #include <psapi.h>
 
+#include "../Common/MemoryGrowth.h"
 #include "../Common/WaitUntil.h"
 #include "../fixtures/HttpTestServer.h"
 
@@ -98,54 +99,6 @@ std::vector<unsigned char> Bytes( const char* text )
 {
     return std::vector<unsigned char>( text, text + std::strlen( text ) );
 }
-
-// The largest growth of the process's working set while it lives, sampled
-// on a thread of its own.
-class MemoryGrowth
-{
-public:
-    MemoryGrowth() : mStart( WorkingSet() ), mLargest( mStart )
-    {
-        mSampler = std::thread(
-            [this]
-            {
-                while( !mDone.load() )
-                {
-                    const SIZE_T now = WorkingSet();
-                    if( now > mLargest.load() )
-                        mLargest.store( now );
-                    Sleep( 1 );
-                }
-            } );
-    }
-
-    ~MemoryGrowth() { Finish(); }
-
-    // Ends the sampling; the megabytes grown at most.
-    SIZE_T Finish()
-    {
-        if( mSampler.joinable() )
-        {
-            mDone.store( true );
-            mSampler.join();
-        }
-        return ( mLargest.load() - mStart ) / ( 1024 * 1024 );
-    }
-
-private:
-    static SIZE_T WorkingSet()
-    {
-        PROCESS_MEMORY_COUNTERS counters = {};
-        counters.cb = sizeof( counters );
-        return K32GetProcessMemoryInfo( GetCurrentProcess(), &counters, sizeof( counters ) ) ? counters.WorkingSetSize
-                                                                                             : 0;
-    }
-
-    const SIZE_T mStart;
-    std::atomic<SIZE_T> mLargest;
-    std::atomic<bool> mDone{ false };
-    std::thread mSampler;
-};
 
 // Destroys a worker's Thread and gives the milliseconds that took.
 ULONGLONG Stop( std::unique_ptr<Thread>& worker )

@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "../Common/MemoryGrowth.h"
 #include "Common/Compression.h"
 #include "Common/MD5.h"
 #include "Common/MemoryBuffer.h"
 #include "GdiObjectCount.h"
 #include "HostWindowFixture.h"
 #include "LoaderHost.h"
+#include "LoaderHostSeam.h"
+#include "ZerosContainer.h"
 
 namespace
 {
@@ -137,6 +142,52 @@ TEST_F( LoaderAttachTest, CachedFileIsUnpackedThenAcceptedByDigestIgnoringCase )
         {
             EXPECT_EQ( filetest::ReadBytes( mLoaderPath ), plain );
         }
+        mHost.Shutdown();
+    }
+}
+
+// A cached container that states more than the largest loader is left as it
+// is, unpacked nowhere, and counts as no match: the download follows. (Seen
+// before: a 2 MB container of 0x7FFFFFFF zeros, vouched for by the page,
+// became a 2 GB loader on every visit.)
+TEST_F( LoaderAttachTest, CachedContainerStatingMoreThanTheLargestLoaderIsLeftAsItIs )
+{
+    const u32 kMiB = 1024 * 1024;
+    const std::vector<unsigned char> twoMiB( 2 * kMiB, 0 );
+    struct Case
+    {
+        const char* mName;
+        u32 mZeros;
+        std::wstring mDigest; // of the zeros
+        u32 mLargestLoader;   // 0: the build's
+        s32 mResult;
+    };
+    const Case cases[] = {
+        { "0x7FFFFFFF zeros", 0x7FFFFFFF, plugintest::kLargestZerosDigest, 0, 0 },
+        { "one byte more than the largest", 2 * kMiB, DigestText( twoMiB ), 2 * kMiB - 1, 0 },
+        { "the largest itself", 2 * kMiB, DigestText( twoMiB ), 2 * kMiB, 1 },
+    };
+    for( const Case& c : cases )
+    {
+        SCOPED_TRACE( c.mName );
+        std::optional<ScopedLargestLoaderSize> largest;
+        if( c.mLargestLoader != 0 )
+            largest.emplace( c.mLargestLoader );
+        const std::vector<unsigned char> container = plugintest::ZerosContainer( c.mZeros );
+        UseLoaderPath();
+        filetest::WriteBytes( mLoaderPath, container );
+        mHost.SetLoader( L"http://127.0.0.1:1/l.lod", c.mDigest.c_str(), 0 );
+
+        MemoryGrowth growth;
+        const ULONGLONG start = GetTickCount64();
+        EXPECT_EQ( mHost.AttachWindow( mWindow ), c.mResult );
+        const ULONGLONG took = GetTickCount64() - start;
+        const SIZE_T grown = growth.Finish();
+        std::printf( "%s: attach in %llu ms, resident size grown by at most %zu MiB\n", c.mName, took, grown );
+        EXPECT_LT( grown, 64u );
+        EXPECT_EQ( mHost.mDownloadThread != _null, c.mResult == 0 );
+        EXPECT_EQ( filetest::ReadBytes( mLoaderPath ), c.mResult == 0 ? container : twoMiB );
+        EXPECT_FALSE( filetest::Exists( mLoaderPath + L".tmp" ) );
         mHost.Shutdown();
     }
 }

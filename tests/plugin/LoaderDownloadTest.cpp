@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "../Common/MemoryGrowth.h"
 #include "../Common/WaitUntil.h"
 #include "../fixtures/HttpTestServer.h"
+#include "AllocationLimit.h"
 #include "Common/MD5.h"
 #include "Common/Time.h"
 #include "GdiObjectCount.h"
@@ -18,12 +21,15 @@
 #include "Platform/WebService.h"
 #include "WebServiceSeam.h"
 #include "ZentuviaOCX.h"
+#include "ZerosContainer.h"
 
 namespace
 {
 
 using plugintest::CountThreads;
 using plugintest::HostWindowFixture;
+using plugintest::kLargestZerosDigest;
+using plugintest::ZerosContainer;
 
 // The stall rule's clock in tests that set it by hand.
 u32 sNow = 0;
@@ -306,6 +312,15 @@ TEST_F( LoaderDownloadTest, FailedSaveIsTriedAgainOnTheNextTick )
     ASSERT_TRUE( CreateDirectoryW( mLoaderPath.c_str(), _null ) );
     mHost.DownloadLoader();
     ASSERT_TRUE( WaitUntil( [this] { return WebService::ReadProgress( &mHost.mLoaderProgress ) == 1.0f; } ) );
+    // The first check hands the body to the unpack worker; the one that
+    // finds it back verifies it and fails to save it.
+    EXPECT_FALSE( mHost.CheckDownload() );
+    ASSERT_TRUE( WaitUntil(
+        [this]
+        {
+            EXPECT_FALSE( mHost.CheckDownload() );
+            return mHost.mUnpackThread == _null;
+        } ) );
     for( int tick = 0; tick < 3; ++tick )
         EXPECT_FALSE( mHost.CheckDownload() );
     ASSERT_TRUE( RemoveDirectoryW( mLoaderPath.c_str() ) );
@@ -613,6 +628,180 @@ TEST_F( LoaderDownloadTest, SwitchAndShutdownDuringALookupThatNeverAnswersReturn
         << CountThreads() << " threads, " << threadsBefore << " before";
     EXPECT_EQ( AfxDllCanUnloadNow(), S_OK );
     mHost.mInstance = GetModuleHandleW( _null );
+}
+
+// A 2 MB container that states (and truly unpacks to) 0x7FFFFFFF zeros is
+// refused at once, before anything of that size is allocated: it counts as
+// a body that does not unpack, so the next address is asked and nothing is
+// saved, also when the page vouches for the zeros' digest.
+TEST_F( LoaderDownloadTest, ContainerStatingMoreThanTheLargestLoaderIsRefusedAtOnce )
+{
+    const std::vector<unsigned char> bomb = ZerosContainer( 0x7FFFFFFF );
+    std::printf( "container of 0x7FFFFFFF zeros: %zu bytes\n", bomb.size() );
+    ASSERT_TRUE( mServer.Put( "bomb", bomb ) );
+    const std::wstring digests[] = { mDigest, kLargestZerosDigest };
+    for( const std::wstring& digest : digests )
+    {
+        SCOPED_TRACE( Narrow( String( digest.c_str() ) ) );
+        mHost.Shutdown();
+        ASSERT_TRUE( mServer.Reset() );
+        UseLoaderPath();
+        mHost.SetLoader( mServer.Url( "/blob/bomb" ).c_str(), digest.c_str(), 0 );
+        mHost.AddParameter( L"param0", L"cdnip=127.0.0.2|127.0.0.3" );
+        MemoryGrowth growth;
+        const ULONGLONG start = GetTickCount64();
+        mHost.DownloadLoader();
+        // Every address in turn serves the container and is refused; the
+        // host is asked again after them.
+        ASSERT_TRUE( WaitUntil(
+            [this]
+            {
+                EXPECT_FALSE( mHost.CheckDownload() );
+                return AddressesAsked().size() >= 4;
+            } ) );
+        const ULONGLONG took = GetTickCount64() - start;
+        const SIZE_T grown = growth.Finish();
+        std::printf( "three refusals in %llu ms, resident size grown by at most %zu MiB\n", took, grown );
+        RecordProperty( "RefusalsMs", static_cast<int>( took ) );
+        RecordProperty( "ResidentGrowthMiB", static_cast<int>( grown ) );
+        EXPECT_LT( grown, 64u ) << "the stated size was allocated";
+        EXPECT_FALSE( filetest::Exists( mLoaderPath ) );
+        const std::vector<std::string> asked = { "127.0.0.1", "127.0.0.2", "127.0.0.3", "127.0.0.1" };
+        std::vector<std::string> first = AddressesAsked();
+        first.resize( 4 );
+        EXPECT_EQ( first, asked );
+    }
+}
+
+// While the unpack worker works (here held before it starts), the window
+// thread goes on: each check returns at once and the loading screen is
+// drawn. Once the result is in, the worker posts a tick to the window so that
+// the next check comes at once, and that check saves the unpacked loader.
+TEST_F( LoaderDownloadTest, WindowThreadGoesOnWhileTheUnpackRuns )
+{
+    ASSERT_TRUE( mServer.SetAddressOptions( "127.0.0.1", "pack=zlib" ) );
+    Prepare( "/blob/loader" );
+    mHost.mWindow = mWindow;
+    ScopedHeldUnpack held;
+    mHost.DownloadLoader();
+    ASSERT_TRUE( WaitUntil( [this] { return WebService::ReadProgress( &mHost.mLoaderProgress ) == 1.0f; } ) );
+    ULONGLONG longest = 0;
+    for( int tick = 0; tick < 5; ++tick )
+    {
+        const ULONGLONG start = GetTickCount64();
+        EXPECT_FALSE( mHost.CheckDownload() );
+        mHost.Tick();
+        longest = std::max( longest, GetTickCount64() - start );
+    }
+    ASSERT_TRUE( WaitUntil( [] { return ScopedHeldUnpack::Held() == 1; } ) );
+    EXPECT_FALSE( mHost.CheckDownload() );
+    std::printf( "longest tick while the unpack was held: %llu ms\n", longest );
+    EXPECT_LT( longest, ScopedHeldUnpack::kLastResortMs / 2 ) << "a tick waited for the unpack";
+    EXPECT_NE( mHost.mUnpackThread, _null );
+    EXPECT_EQ( mHost.mDownloadBuffer.GetSize(), 0u ) << "the body is the worker's";
+    EXPECT_FALSE( filetest::Exists( mLoaderPath ) );
+
+    held.Release();
+    MSG tick = {};
+    ASSERT_TRUE( WaitUntil( [&] { return PeekMessageW( &tick, mWindow, WM_TIMER, WM_TIMER, PM_REMOVE ) != FALSE; } ) );
+    EXPECT_EQ( tick.wParam, LoaderHost::kTickTimer );
+    EXPECT_TRUE( mHost.CheckDownload() );
+    EXPECT_EQ( mHost.mUnpackThread, _null );
+    EXPECT_EQ( filetest::ReadBytes( mLoaderPath ), mLoader );
+}
+
+// A body whose unpacked block cannot be had (the ordinary allocator runs out
+// on the unpack worker) comes back as it stood and counts as one of another
+// digest: the next address is asked, nothing is saved, and the host is not
+// left waiting for a result that never comes.
+TEST_F( LoaderDownloadTest, UnpackOutOfMemoryGivesWayToTheNextAddress )
+{
+    ASSERT_TRUE( mServer.SetAddressOptions( "127.0.0.1", "pack=zlib" ) );
+    // The next address sends no body, so that nothing more of size is
+    // allocated while the limit holds.
+    ASSERT_TRUE( mServer.SetAddressOptions( "127.0.0.2", "stall=0" ) );
+    Prepare( "/blob/loader" );
+    mHost.DownloadLoader();
+    ASSERT_TRUE( WaitUntil( [this] { return WebService::ReadProgress( &mHost.mLoaderProgress ) == 1.0f; } ) );
+    const u32 liveBefore = Thread::CountLiveWorkers();
+    {
+        ScopedAllocationLimit limit( mLoader.size() - 1 );
+        ASSERT_TRUE( WaitUntil(
+            [this]
+            {
+                EXPECT_FALSE( mHost.CheckDownload() );
+                return mHost.mMirrorIndex == 1;
+            } ) );
+    }
+    EXPECT_EQ( mHost.mUnpackThread, _null );
+    EXPECT_FALSE( filetest::Exists( mLoaderPath ) );
+    ASSERT_TRUE( WaitUntil( [this] { return AddressesAsked().size() == 2; } ) );
+    EXPECT_EQ( AddressesAsked()[1], "127.0.0.2" );
+    // The unpack worker has ended; the new attempt's download runs on.
+    EXPECT_TRUE( WaitUntil( [liveBefore] { return Thread::CountLiveWorkers() <= liveBefore; } ) );
+}
+
+// A shutdown or an address switch while a large (but allowed) container is
+// unpacked or hashed returns within the service's bound; a worker that has
+// not ended by then is let go, gives nothing back and frees what it holds,
+// and the workers end.
+TEST_F( LoaderDownloadTest, ShutdownOrSwitchDuringAnUnpackReturnsWithinTheBound )
+{
+    const u32 size = 200 * 1024 * 1024;
+    ASSERT_TRUE( mServer.Put( "large", ZerosContainer( size ) ) );
+    struct Case
+    {
+        const char* mName;
+        bool mHeld;     // the worker stays held before the unpack until afterwards
+        bool mShutdown; // else an address switch
+    };
+    const Case cases[] = {
+        { "shutdown, held before the unpack", true, true },
+        { "shutdown during the unpack", false, true },
+        { "switch, held before the unpack", true, false },
+        { "switch during the unpack", false, false },
+    };
+    for( const Case& c : cases )
+    {
+        SCOPED_TRACE( c.mName );
+        mHost.Shutdown();
+        ASSERT_TRUE( mServer.Reset() );
+        const u32 liveBefore = Thread::CountLiveWorkers();
+        const int threadsBefore = CountThreads();
+        UseLoaderPath();
+        mHost.SetLoader( mServer.Url( "/blob/large" ).c_str(), mDigest.c_str(), 0 );
+        MemoryGrowth growth;
+        std::optional<ScopedHeldUnpack> held( std::in_place );
+        mHost.DownloadLoader();
+        ASSERT_TRUE( WaitUntil( [this] { return WebService::ReadProgress( &mHost.mLoaderProgress ) == 1.0f; } ) );
+        EXPECT_FALSE( mHost.CheckDownload() );
+        ASSERT_TRUE( WaitUntil( [] { return ScopedHeldUnpack::Held() == 1; } ) );
+        if( !c.mHeld )
+            held.reset();
+
+        const ULONGLONG start = GetTickCount64();
+        if( c.mShutdown )
+            mHost.Shutdown();
+        else
+            mHost.DownloadLoader();
+        const ULONGLONG took = GetTickCount64() - start;
+        std::printf( "%s: %llu ms\n", c.mName, took );
+        EXPECT_LT( took, 3000u );
+        EXPECT_EQ( mHost.mUnpackThread, _null );
+        EXPECT_FALSE( filetest::Exists( mLoaderPath ) );
+
+        held.reset();
+        mHost.Shutdown();
+        ASSERT_TRUE( WaitUntil( [liveBefore] { return Thread::CountLiveWorkers() == liveBefore; } ) );
+        // What the unpack held is given back (the sampler's own thread ends
+        // here too).
+        const SIZE_T peak = growth.Finish();
+        std::printf( "%s: resident size grown by at most %zu MiB, %zu MiB after\n", c.mName, peak, growth.GrownNow() );
+        EXPECT_LT( growth.GrownNow(), 100u );
+        EXPECT_TRUE( WaitUntil( [threadsBefore] { return CountThreads() <= threadsBefore; } ) )
+            << CountThreads() << " threads, " << threadsBefore << " before";
+        mHost.mInstance = GetModuleHandleW( _null );
+    }
 }
 
 } // namespace

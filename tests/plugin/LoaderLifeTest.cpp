@@ -17,6 +17,7 @@
 #include "LoaderHostSeam.h"
 #include "Platform/FileSystem.h"
 #include "Platform/System.h"
+#include "Platform/Thread.h"
 #include "Platform/UniqueHandle.h"
 
 namespace
@@ -102,22 +103,38 @@ protected:
     ScopedSupportAddress mSupport{ L"help@test.example" };
 };
 
+// Plain or packed in the compressed-file container by either method, the
+// loader is unpacked and hashed off the window thread, saved and started.
 TEST_F( LoaderLifeTest, DownloadedLoaderStartsRunsAndShutsDownLeavingNothing )
 {
-    const int threadsBefore = CountThreads();
-    const MD5Digest digest = ServeLoader( "sample_loader.dll" );
-    ScopedAcceptedDigests accepted( { digest } );
-    ASSERT_EQ( mHost.AttachWindow( mWindow ), 0 );
-    ASSERT_TRUE( TickUntil( [this] { return mHost.mGameRunning == 1; } ) );
-    EXPECT_NE( mHost.mLoaderModule, _null );
-    EXPECT_FALSE( TakeTickTimer( mWindow ) );
-    EXPECT_NE( GetModuleHandleW( mLoaderPath.c_str() ), _null );
+    for( const char* options : { "", "pack=zlib", "pack=lzma" } )
+    {
+        SCOPED_TRACE( options );
+        mHost.Shutdown();
+        mHost.mInstance = GetModuleHandleW( _null );
+        ASSERT_TRUE( mServer.Reset() );
+        ASSERT_TRUE( mServer.SetAddressOptions( "127.0.0.1", options ) );
+        const int threadsBefore = CountThreads();
+        const u32 liveBefore = Thread::CountLiveWorkers();
+        const MD5Digest digest = ServeLoader( "sample_loader.dll" );
+        ScopedAcceptedDigests accepted( { digest } );
+        DeleteFileW( mLoaderPath.c_str() );
+        ASSERT_EQ( mHost.AttachWindow( mWindow ), 0 );
+        ASSERT_TRUE( TickUntil( [this] { return mHost.mGameRunning == 1; } ) );
+        EXPECT_NE( mHost.mLoaderModule, _null );
+        EXPECT_EQ( mHost.mUnpackThread, _null );
+        EXPECT_FALSE( TakeTickTimer( mWindow ) );
+        EXPECT_NE( GetModuleHandleW( mLoaderPath.c_str() ), _null );
+        EXPECT_EQ( filetest::ReadBytes( mLoaderPath ),
+                   filetest::ReadBytes( fixtures::BuildPath( "sample_loader.dll" ) ) );
 
-    mHost.Shutdown();
-    EXPECT_EQ( GetModuleHandleW( mLoaderPath.c_str() ), _null );
-    EXPECT_EQ( mHost.mLoaderModule, _null );
-    EXPECT_TRUE( WaitUntil( [threadsBefore] { return CountThreads() <= threadsBefore; } ) )
-        << CountThreads() << " threads, " << threadsBefore << " before";
+        mHost.Shutdown();
+        EXPECT_EQ( GetModuleHandleW( mLoaderPath.c_str() ), _null );
+        EXPECT_EQ( mHost.mLoaderModule, _null );
+        EXPECT_TRUE( WaitUntil( [liveBefore] { return Thread::CountLiveWorkers() == liveBefore; } ) );
+        EXPECT_TRUE( WaitUntil( [threadsBefore] { return CountThreads() <= threadsBefore; } ) )
+            << CountThreads() << " threads, " << threadsBefore << " before";
+    }
 }
 
 TEST_F( LoaderLifeTest, RefusedCreateKeepsTheLibraryUntilShutdown )
