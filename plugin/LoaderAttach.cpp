@@ -15,6 +15,10 @@
 namespace
 {
 constexpr u32 kLocalPrefixLength = 8;
+// The loading screen's texts: the percentage in the small font, the status in
+// the large one, both in pixels.
+constexpr Gdiplus::REAL kSmallFontPixels = 10;
+constexpr Gdiplus::REAL kLargeFontPixels = 13;
 
 // "Arial" in pixels, or the generic sans-serif family when Arial cannot be
 // made; null only when the object cannot be allocated.
@@ -78,8 +82,8 @@ s32 LoaderHost::AttachWindow( HWND window )
     Gdiplus::GdiplusStartupInput startup;
     Gdiplus::GdiplusStartup( &mGdiplusToken, &startup, _null );
     mLoadingImage = LoadResourceImage( L"IDR_LOADING" );
-    mSmallFont = MakeFont( 10 );
-    mLargeFont = MakeFont( 13 );
+    mSmallFont = MakeFont( kSmallFontPixels );
+    mLargeFont = MakeFont( kLargeFontPixels );
 
     SetWindowTimer( mWindow, kTickTimer, kTickMilliseconds, _null );
 

@@ -16,9 +16,14 @@
 #include "Platform/WebService.h"
 
 #include <memory>
+#include <tuple>
 
 namespace
 {
+// Every loader request names the plug-in's version (1.0.0.4) in its query,
+// appended to the URL as it stands.
+const wchar_t kVersionQuery[] = L"?pv=10004";
+
 // A body is hashed in pieces of this size (a multiple of 64, as chaining
 // needs), so that a stop is seen between them.
 constexpr u32 kDigestPiece = 1024 * 1024;
@@ -220,7 +225,7 @@ void LoaderHost::DownloadLoader()
         if( host.Length() != 0 && address.Length() != 0 )
             url.Replace( host, address, true );
     }
-    url = url + L"?pv=10004";
+    url = url + kVersionQuery;
 
     mDownloadThread = WebService::Download( url, &mDownloadBuffer, 0, &mLoaderProgress, 0, WebService::kOpenEnd,
                                             mSession, L"", GetLargestLoaderSize(), &mLoaderReceived );
@@ -235,7 +240,7 @@ void LoaderHost::StopDownload()
         mSession = _null;
     // The unpack borrows nothing but what its OwnerAccess guards: once it is
     // dismissed there is nothing it could still give back.
-    static_cast<void>( Thread::Dismiss( &mUnpackThread ) );
+    std::ignore = Thread::Dismiss( &mUnpackThread );
     mUnpackResult = kUnpackPending;
 }
 
@@ -260,7 +265,7 @@ bool LoaderHost::TakeUnpackedDownload()
     if( __atomic_load_n( &mUnpackResult, __ATOMIC_SEQ_CST ) == kUnpackPending )
         return false;
     // The worker has given everything back and only idles now.
-    static_cast<void>( Thread::Dismiss( &mUnpackThread ) );
+    std::ignore = Thread::Dismiss( &mUnpackThread );
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "../Common/MemoryGrowth.h"
 #include "Common/Compression.h"
 #include "Common/MD5.h"
+#include "DigestText.h"
 #include "Common/MemoryBuffer.h"
 #include "GdiObjectCount.h"
 #include "HostWindowFixture.h"
@@ -22,12 +23,6 @@ using plugintest::HostWindowFixture;
 using plugintest::TakeTickTimer;
 
 // The library's digest text of bytes.
-std::wstring DigestText( const std::vector<unsigned char>& bytes )
-{
-    String text = MD5::ToString( MD5::Compute( bytes.data(), static_cast<u32>( bytes.size() ) ) );
-    return text.Str();
-}
-
 std::wstring Upper( std::wstring text )
 {
     for( wchar_t& character : text )

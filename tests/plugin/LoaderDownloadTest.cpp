@@ -11,6 +11,7 @@
 #include "../fixtures/HttpTestServer.h"
 #include "AllocationLimit.h"
 #include "Common/MD5.h"
+#include "DigestText.h"
 #include "Common/Time.h"
 #include "GdiObjectCount.h"
 #include "HostWindowFixture.h"
@@ -36,12 +37,6 @@ u32 sNow = 0;
 u32 Now()
 {
     return sNow;
-}
-
-std::wstring DigestText( const std::vector<unsigned char>& bytes )
-{
-    String text = MD5::ToString( MD5::Compute( bytes.data(), static_cast<u32>( bytes.size() ) ) );
-    return text.Str();
 }
 
 std::string Narrow( const String& text )

@@ -7,6 +7,7 @@
 #include "../Common/WaitUntil.h"
 #include "../fixtures/HttpTestServer.h"
 #include "Common/MD5.h"
+#include "DigestText.h"
 #include "Common/Time.h"
 #include "InstallFixture.h"
 #include "LoaderHost.h"
@@ -426,11 +427,11 @@ TEST_F( LoaderHostRecordTest, DownloadUnderThePageFileNameLeavesTheRecordAlone )
         body.push_back( static_cast<unsigned char>( character >> 8 ) );
     }
     ASSERT_TRUE( server.Put( "record", body ) );
-    const String digest = MD5::ToString( MD5::Compute( body.data(), static_cast<u32>( body.size() ) ) );
+    const std::wstring digest = DigestText( body );
     sFreeSpace = { { L"c:", 600 * kMB } };
     {
         LoaderHost host;
-        host.SetLoader( server.Url( "/blob/record" ).c_str(), digest, 1 );
+        host.SetLoader( server.Url( "/blob/record" ).c_str(), digest.c_str(), 1 );
         host.SetGame( L"tank", 512, 0, L"install.inf" );
         host.DownloadLoader();
         EXPECT_TRUE( WaitUntil( [&] { return host.CheckDownload(); } ) );

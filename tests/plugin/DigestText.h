@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Common/MD5.h"
+#include "Common/String.h"
+
+// The MD5 text of bytes as the host compares it with a page's "libmd5".
+inline std::wstring DigestText( const std::vector<unsigned char>& bytes )
+{
+    String text = MD5::ToString( MD5::Compute( bytes.data(), static_cast<u32>( bytes.size() ) ) );
+    return text.Str();
+}
