@@ -18,17 +18,17 @@ protected:
 TEST_F( ArrayTest, GrowsByItsCapacityFrom16 )
 {
     Array<String> array;
-    EXPECT_EQ( 0u, array.GetSize() );
+    EXPECT_EQ( array.GetSize(), 0u );
     for( u32 i = 0; i < 17; ++i )
     {
         EXPECT_EQ( i, array.Add( String( L"x" ) ) );
         EXPECT_EQ( i < 16 ? 16u : 32u, array.GetSize() ) << "after add " << i;
     }
-    EXPECT_EQ( 17u, array.GetLength() );
+    EXPECT_EQ( array.GetLength(), 17u );
     for( int i = 0; i < 64 - 17; ++i )
         array.Add( String( L"y" ) );
     array.Add( String( L"z" ) );
-    EXPECT_EQ( 128u, array.GetSize() );
+    EXPECT_EQ( array.GetSize(), 128u );
     EXPECT_TRUE( array.GetLast() == L"z" );
     EXPECT_TRUE( array[0] == L"x" );
     EXPECT_TRUE( array[16] == L"x" );
@@ -44,19 +44,19 @@ TEST_F( ArrayTest, EverySlotIsALiveObjectAndGrowthDestroysTheOldOnes )
         for( int i = 0; i < 17; ++i )
             array.Add( element );
         // 32 slots and the local element; the 16 old slots were destroyed.
-        EXPECT_EQ( 33, Counted::sLive );
-        EXPECT_EQ( 7, array[16].mValue );
+        EXPECT_EQ( Counted::sLive, 33 );
+        EXPECT_EQ( array[16].mValue, 7 );
 
         array.Clear( false );
-        EXPECT_EQ( 33, Counted::sLive );
+        EXPECT_EQ( Counted::sLive, 33 );
         array.Clear( true );
-        EXPECT_EQ( 1, Counted::sLive );
-        EXPECT_EQ( 0u, array.GetSize() );
+        EXPECT_EQ( Counted::sLive, 1 );
+        EXPECT_EQ( array.GetSize(), 0u );
 
         array.Add( element );
-        EXPECT_EQ( 17, Counted::sLive );
+        EXPECT_EQ( Counted::sLive, 17 );
     }
-    EXPECT_EQ( 0, Counted::sLive );
+    EXPECT_EQ( Counted::sLive, 0 );
 }
 
 TEST_F( ArrayTest, ClearKeepsOrFreesTheStorage )
@@ -64,21 +64,21 @@ TEST_F( ArrayTest, ClearKeepsOrFreesTheStorage )
     Array<String> array;
     for( int i = 0; i < 17; ++i )
         array.Add( String( L"abcdef" ) );
-    ASSERT_EQ( 32u, array.GetSize() );
+    ASSERT_EQ( array.GetSize(), 32u );
 
     array.Clear( false );
-    EXPECT_EQ( 0u, array.GetLength() );
-    EXPECT_EQ( 32u, array.GetSize() );
-    EXPECT_EQ( 0u, array.Add( String( L"xy" ) ) );
-    EXPECT_EQ( 32u, array.GetSize() );
+    EXPECT_EQ( array.GetLength(), 0u );
+    EXPECT_EQ( array.GetSize(), 32u );
+    EXPECT_EQ( array.Add( String( L"xy" ) ), 0u );
+    EXPECT_EQ( array.GetSize(), 32u );
     // The stale slot's block is large enough, so it is reused.
-    EXPECT_EQ( 7u, array[0].mSize );
+    EXPECT_EQ( array[0].mSize, 7u );
     EXPECT_TRUE( array[0] == L"xy" );
 
     array.Clear( true );
-    EXPECT_EQ( 0u, array.GetSize() );
-    EXPECT_EQ( 0u, array.Add( String( L"q" ) ) );
-    EXPECT_EQ( 16u, array.GetSize() );
+    EXPECT_EQ( array.GetSize(), 0u );
+    EXPECT_EQ( array.Add( String( L"q" ) ), 0u );
+    EXPECT_EQ( array.GetSize(), 16u );
 }
 
 TEST_F( ArrayTest, AddingAnEmptyStringEmptiesAStaleSlot )
@@ -87,7 +87,7 @@ TEST_F( ArrayTest, AddingAnEmptyStringEmptiesAStaleSlot )
     array.Add( String( L"stale" ) );
     array.Clear( false );
     array.Add( String() );
-    EXPECT_EQ( 0u, array[0].Length() );
+    EXPECT_EQ( array[0].Length(), 0u );
     EXPECT_TRUE( array[0] == L"" );
 }
 
@@ -102,8 +102,8 @@ TEST_F( ArrayTest, CopyHasTheSameCapacityLengthAndTexts )
     source.Add( String( L"ccc" ) );
 
     Array<String> copy( source );
-    EXPECT_EQ( 32u, copy.GetSize() );
-    EXPECT_EQ( 3u, copy.GetLength() );
+    EXPECT_EQ( copy.GetSize(), 32u );
+    EXPECT_EQ( copy.GetLength(), 3u );
     EXPECT_TRUE( copy[0] == L"a" );
     EXPECT_TRUE( copy[1] == L"bb" );
     EXPECT_TRUE( copy[2] == L"ccc" );
@@ -114,8 +114,8 @@ TEST_F( ArrayTest, CopyOfAnEmptyArrayMakesNoStorage )
 {
     Array<Counted> source;
     Array<Counted> copy( source );
-    EXPECT_EQ( 0u, copy.GetSize() );
-    EXPECT_EQ( 0, Counted::sLive );
+    EXPECT_EQ( copy.GetSize(), 0u );
+    EXPECT_EQ( Counted::sLive, 0 );
 }
 
 TEST_F( ArrayTest, AddingItsOwnElementWhileFullCopiesItBeforeGrowing )
@@ -124,7 +124,7 @@ TEST_F( ArrayTest, AddingItsOwnElementWhileFullCopiesItBeforeGrowing )
     for( int i = 0; i < 16; ++i )
         array.Add( String( i == 15 ? L"last" : L"x" ) );
     ASSERT_EQ( array.GetLength(), array.GetSize() );
-    EXPECT_EQ( 16u, array.Add( array[15] ) );
+    EXPECT_EQ( array.Add( array[15] ), 16u );
     EXPECT_TRUE( array[16] == L"last" );
 }
 
@@ -135,11 +135,11 @@ TEST_F( ArrayTest, PointerElementsAreNeitherOwnedNorFreed )
         Array<Counted*> array;
         for( Counted& object : objects )
             array.Add( &object );
-        EXPECT_EQ( 32u, array.GetSize() );
+        EXPECT_EQ( array.GetSize(), 32u );
         EXPECT_EQ( &objects[19], array.GetLast() );
         EXPECT_EQ( &objects[3], array[3] );
     }
-    EXPECT_EQ( 20, Counted::sLive );
+    EXPECT_EQ( Counted::sLive, 20 );
 }
 
 TEST_F( ArrayTest, InvalidAccessIsReportedAndTouchesNoElement )
@@ -169,7 +169,7 @@ TEST_F( ArrayTest, InvalidAccessIsReportedAndTouchesNoElement )
 
     AssertCapture capture;
     array[5] = L"written";
-    EXPECT_EQ( 1u, array.GetLength() );
+    EXPECT_EQ( array.GetLength(), 1u );
     EXPECT_TRUE( array[0] == L"a" );
     EXPECT_TRUE( capture.Reported( L"IsIndexValid( index )", L"Common/Array:102" ) );
 }
@@ -184,7 +184,7 @@ TEST_F( ArrayTest, GetLastOfAnEmptyArrayIsReported )
     }
     Array<int*> pointers;
     AssertCapture capture;
-    EXPECT_EQ( _null, pointers.GetLast() );
+    EXPECT_EQ( pointers.GetLast(), _null );
     EXPECT_TRUE( capture.Reported( L"mLength > 0", L"Common/Array:110" ) );
 
     AssertCapture quiet;

@@ -37,9 +37,9 @@ TEST_F( LinkTest, FirstNodeIsHeadAndTailWithoutLinks )
     list.InsertAfter( list.GetTail(), node );
     EXPECT_EQ( node, list.GetHead() );
     EXPECT_EQ( node, list.GetTail() );
-    EXPECT_EQ( _null, node->mPrev );
-    EXPECT_EQ( _null, node->mNext );
-    EXPECT_EQ( 1u, list.GetLength() );
+    EXPECT_EQ( node->mPrev, _null );
+    EXPECT_EQ( node->mNext, _null );
+    EXPECT_EQ( list.GetLength(), 1u );
 }
 
 TEST_F( LinkTest, InsertingAfterTheTailLinksBothWays )
@@ -53,8 +53,8 @@ TEST_F( LinkTest, InsertingAfterTheTailLinksBothWays )
     EXPECT_EQ( second, list.GetTail() );
     EXPECT_EQ( second, first->mNext );
     EXPECT_EQ( first, second->mPrev );
-    EXPECT_EQ( _null, second->mNext );
-    EXPECT_EQ( 2u, list.GetLength() );
+    EXPECT_EQ( second->mNext, _null );
+    EXPECT_EQ( list.GetLength(), 2u );
 }
 
 TEST_F( LinkTest, InsertingInsideKeepsTheTail )
@@ -76,7 +76,7 @@ TEST_F( LinkTest, InsertingInsideKeepsTheTail )
         backward.push_back( node->mValue );
     EXPECT_EQ( ( std::vector<int>{ 1, 2, 3 } ), forward );
     EXPECT_EQ( ( std::vector<int>{ 3, 2, 1 } ), backward );
-    EXPECT_EQ( 3u, list.GetLength() );
+    EXPECT_EQ( list.GetLength(), 3u );
 }
 
 TEST_F( LinkTest, NullNodeIsReportedAndChangesNothing )
@@ -87,9 +87,9 @@ TEST_F( LinkTest, NullNodeIsReportedAndChangesNothing )
     AssertCapture capture;
     list.InsertAfter( list.GetTail(), _null );
     EXPECT_TRUE( capture.Reported( L"node != _null", L"Common/Link:173" ) );
-    EXPECT_EQ( 1u, list.GetLength() );
+    EXPECT_EQ( list.GetLength(), 1u );
     EXPECT_EQ( node, list.GetTail() );
-    EXPECT_EQ( _null, node->mNext );
+    EXPECT_EQ( node->mNext, _null );
 }
 
 TEST_F( LinkTest, ClearAndTheDestructorDeleteEveryNode )
@@ -98,18 +98,18 @@ TEST_F( LinkTest, ClearAndTheDestructorDeleteEveryNode )
         Link<Node> list;
         for( int i = 0; i < 5; ++i )
             list.InsertAfter( list.GetTail(), new Node( i ) );
-        EXPECT_EQ( 5, Node::sLive );
+        EXPECT_EQ( Node::sLive, 5 );
         list.Clear();
-        EXPECT_EQ( 0, Node::sLive );
-        EXPECT_EQ( _null, list.GetHead() );
-        EXPECT_EQ( _null, list.GetTail() );
-        EXPECT_EQ( 0u, list.GetLength() );
+        EXPECT_EQ( Node::sLive, 0 );
+        EXPECT_EQ( list.GetHead(), _null );
+        EXPECT_EQ( list.GetTail(), _null );
+        EXPECT_EQ( list.GetLength(), 0u );
 
         list.InsertAfter( list.GetTail(), new Node( 9 ) );
         list.InsertAfter( list.GetTail(), new Node( 10 ) );
-        EXPECT_EQ( 2u, list.GetLength() );
+        EXPECT_EQ( list.GetLength(), 2u );
     }
-    EXPECT_EQ( 0, Node::sLive );
+    EXPECT_EQ( Node::sLive, 0 );
 }
 
 } // namespace

@@ -40,15 +40,15 @@ std::vector<int> Range( int first, int last )
 TEST( QueueTest, GrowsByItsCapacityAndKeepsPushOrder )
 {
     Queue<int> queue;
-    EXPECT_EQ( 0u, queue.GetSize() );
+    EXPECT_EQ( queue.GetSize(), 0u );
     queue.Push( 0 );
-    EXPECT_EQ( 16u, queue.GetSize() );
+    EXPECT_EQ( queue.GetSize(), 16u );
     for( int i = 1; i < 16; ++i )
         queue.Push( i );
-    EXPECT_EQ( 16u, queue.GetSize() );
+    EXPECT_EQ( queue.GetSize(), 16u );
     queue.Push( 16 );
-    EXPECT_EQ( 32u, queue.GetSize() );
-    EXPECT_EQ( 17u, queue.GetLength() );
+    EXPECT_EQ( queue.GetSize(), 32u );
+    EXPECT_EQ( queue.GetLength(), 17u );
     EXPECT_EQ( Range( 0, 16 ), Drain( queue ) );
 }
 
@@ -59,12 +59,12 @@ TEST( QueueTest, StorageHasOneSlotMoreThanTheCapacity )
         Queue<Counted> queue;
         Counted element;
         queue.Push( element );
-        EXPECT_EQ( 1 + 17, Counted::sLive );
+        EXPECT_EQ( Counted::sLive, 1 + 17 );
         for( int i = 0; i < 16; ++i )
             queue.Push( element );
-        EXPECT_EQ( 1 + 33, Counted::sLive );
+        EXPECT_EQ( Counted::sLive, 1 + 33 );
     }
-    EXPECT_EQ( 0, Counted::sLive );
+    EXPECT_EQ( Counted::sLive, 0 );
 }
 
 TEST( QueueTest, AWrappedRunKeepsItsOrderThroughGrowth )
@@ -78,16 +78,16 @@ TEST( QueueTest, AWrappedRunKeepsItsOrderThroughGrowth )
     // queue, and one more grows it.
     for( int i = 10; i < 24; ++i )
         queue.Push( i );
-    EXPECT_EQ( 16u, queue.GetLength() );
-    EXPECT_EQ( 16u, queue.GetSize() );
+    EXPECT_EQ( queue.GetLength(), 16u );
+    EXPECT_EQ( queue.GetSize(), 16u );
     queue.Push( 24 );
-    EXPECT_EQ( 32u, queue.GetSize() );
-    EXPECT_EQ( 8, queue.Front() );
+    EXPECT_EQ( queue.GetSize(), 32u );
+    EXPECT_EQ( queue.Front(), 8 );
 
     // The run starts at slot 0 again, so it can fill all 32 places.
     for( int i = 25; i < 40; ++i )
         queue.Push( i );
-    EXPECT_EQ( 32u, queue.GetSize() );
+    EXPECT_EQ( queue.GetSize(), 32u );
     EXPECT_EQ( Range( 8, 39 ), Drain( queue ) );
 }
 
@@ -106,11 +106,11 @@ TEST( QueueTest, PopOnAnEmptyQueueChangesNothing )
 {
     Queue<int> queue;
     queue.Pop();
-    EXPECT_EQ( 0u, queue.GetLength() );
+    EXPECT_EQ( queue.GetLength(), 0u );
     queue.Push( 1 );
     queue.Pop();
     queue.Pop();
-    EXPECT_EQ( 0u, queue.GetLength() );
+    EXPECT_EQ( queue.GetLength(), 0u );
     queue.Push( 2 );
     queue.Push( 3 );
     EXPECT_EQ( ( std::vector<int>{ 2, 3 } ), Drain( queue ) );
@@ -123,10 +123,10 @@ TEST( QueueTest, ClearDropsTheElementsAndKeepsTheStorage )
         queue.Push( i );
     queue.Pop();
     queue.Clear();
-    EXPECT_EQ( 0u, queue.GetLength() );
-    EXPECT_EQ( 32u, queue.GetSize() );
+    EXPECT_EQ( queue.GetLength(), 0u );
+    EXPECT_EQ( queue.GetSize(), 32u );
     queue.Push( 7 );
-    EXPECT_EQ( 32u, queue.GetSize() );
+    EXPECT_EQ( queue.GetSize(), 32u );
     EXPECT_EQ( ( std::vector<int>{ 7 } ), Drain( queue ) );
 }
 
@@ -137,7 +137,7 @@ TEST( QueueTest, FrontOfAnEmptyQueueIsReported )
         AssertCapture capture;
         Record& front = queue.Front();
         EXPECT_TRUE( capture.Reported( L"IsIndexValid( mFront )", L"Common/Queue:117" ) );
-        EXPECT_EQ( _null, front.mFunction );
+        EXPECT_EQ( front.mFunction, _null );
     }
     Queue<Record> queue;
     queue.Push( Record{ &queue, 5 } );
@@ -158,9 +158,9 @@ TEST( QueueTest, FrontOfAWrappedRunIsValid )
     queue.Push( 17 );
     AssertCapture capture;
     // Front at the last slot, back wrapped to slot 1.
-    EXPECT_EQ( 15, queue.Front() );
+    EXPECT_EQ( queue.Front(), 15 );
     queue.Pop();
-    EXPECT_EQ( 16, queue.Front() );
+    EXPECT_EQ( queue.Front(), 16 );
     EXPECT_TRUE( capture.Empty() );
 }
 
@@ -170,10 +170,10 @@ TEST( QueueTest, GrownSlotsAreZeroed )
     queue.Push( Record{ &queue, 1 } );
     queue.Pop();
     queue.Grow( 0 );
-    EXPECT_EQ( 32u, queue.GetSize() );
+    EXPECT_EQ( queue.GetSize(), 32u );
     AssertCapture capture;
-    EXPECT_EQ( _null, queue.Front().mFunction );
-    EXPECT_EQ( 0, queue.Front().mValue );
+    EXPECT_EQ( queue.Front().mFunction, _null );
+    EXPECT_EQ( queue.Front().mValue, 0 );
 }
 
 } // namespace

@@ -49,14 +49,14 @@ TEST( StringEncodingTest, EncodesUnitsAsOneToThreeBytes )
         char* encoded = StringEncoding::UnicodeToUTF8( _null, 0, c.text.c_str(), kWhole, &length, &truncated );
         EXPECT_EQ( c.bytes, std::string( encoded ) );
         EXPECT_EQ( c.bytes.size(), length );
-        EXPECT_EQ( 0, truncated );
+        EXPECT_EQ( truncated, 0 );
         delete[] encoded;
 
         // And back to the same units.
         wchar_t* decoded = StringEncoding::UTF8ToUnicode( _null, 0, c.bytes.c_str(), kWhole, &length, &truncated );
         EXPECT_EQ( c.text, std::wstring( decoded ) );
         EXPECT_EQ( c.text.size(), length );
-        EXPECT_EQ( 0, truncated );
+        EXPECT_EQ( truncated, 0 );
         delete[] decoded;
     }
 }
@@ -94,8 +94,8 @@ TEST( StringEncodingTest, EncodingIsCutAtASequenceBoundaryWithRoomForTheTerminat
         EXPECT_EQ( buffer, result );
         EXPECT_EQ( c.expected, std::string( buffer, length ) ) << c.size;
         EXPECT_EQ( c.expected.size(), length );
-        EXPECT_EQ( 0, buffer[length] );
-        EXPECT_EQ( kUntouched, buffer[c.size] );
+        EXPECT_EQ( buffer[length], 0 );
+        EXPECT_EQ( buffer[c.size], kUntouched );
         EXPECT_EQ( c.truncated, truncated ) << c.size;
     }
 }
@@ -129,7 +129,7 @@ TEST( StringEncodingTest, DecodesInvalidInputWithoutError )
         wchar_t* decoded = StringEncoding::UTF8ToUnicode( _null, 0, c.bytes.data(), c.count, &length, &truncated );
         EXPECT_EQ( c.expected, std::wstring( decoded ) ) << c.name;
         EXPECT_EQ( c.expected.size(), length ) << c.name;
-        EXPECT_EQ( 0, truncated ) << c.name;
+        EXPECT_EQ( truncated, 0 ) << c.name;
         delete[] decoded;
     }
 }
@@ -139,11 +139,11 @@ TEST( StringEncodingTest, OverlongFormsDecodeToTheirValue )
     const std::string bytes = Bytes( { 'a', 0xC0, 0x80, 'b' } );
     u32 length = 0;
     wchar_t* decoded = StringEncoding::UTF8ToUnicode( _null, 0, bytes.c_str(), kWhole, &length );
-    ASSERT_EQ( 3u, length );
-    EXPECT_EQ( L'a', decoded[0] );
-    EXPECT_EQ( 0, decoded[1] );
-    EXPECT_EQ( L'b', decoded[2] );
-    EXPECT_EQ( 0, decoded[3] );
+    ASSERT_EQ( length, 3u );
+    EXPECT_EQ( decoded[0], L'a' );
+    EXPECT_EQ( decoded[1], 0 );
+    EXPECT_EQ( decoded[2], L'b' );
+    EXPECT_EQ( decoded[3], 0 );
     delete[] decoded;
 }
 
@@ -223,7 +223,7 @@ TEST( StringEncodingTest, UnterminatedInputIsNeverReadPastItsCount )
     u32 length = 99;
     char* encoded = StringEncoding::UnicodeToUTF8( _null, 0, guarded.Place( text ), 3, &length );
     EXPECT_EQ( Bytes( { 'a', 'b', 0xE2, 0x82, 0xAC } ), std::string( encoded ) );
-    EXPECT_EQ( 5u, length );
+    EXPECT_EQ( length, 5u );
     delete[] encoded;
 }
 
@@ -251,7 +251,7 @@ TEST( StringEncodingTest, DecodingIsCutAtSizeLessOneUnits )
         EXPECT_EQ( c.expected, std::wstring( buffer ) );
         EXPECT_EQ( c.expected.size(), length );
         EXPECT_EQ( c.truncated, truncated );
-        EXPECT_EQ( L'\x5A5A', buffer[c.size] );
+        EXPECT_EQ( buffer[c.size], L'\x5A5A' );
     }
 }
 
@@ -263,28 +263,28 @@ TEST( StringEncodingTest, ABufferOfSizeZeroReceivesNothing )
     u8 truncated = 9;
 
     StringEncoding::UnicodeToUTF8( bytes, 0, L"abc", kWhole, &length, &truncated );
-    EXPECT_EQ( kUntouched, bytes[0] );
-    EXPECT_EQ( 0u, length );
-    EXPECT_EQ( 1, truncated );
+    EXPECT_EQ( bytes[0], kUntouched );
+    EXPECT_EQ( length, 0u );
+    EXPECT_EQ( truncated, 1 );
 
     StringEncoding::UTF8ToUnicode( units, 0, "abc", kWhole, &length, &truncated );
-    EXPECT_EQ( L'\x5A5A', units[0] );
-    EXPECT_EQ( 0u, length );
-    EXPECT_EQ( 1, truncated );
+    EXPECT_EQ( units[0], L'\x5A5A' );
+    EXPECT_EQ( length, 0u );
+    EXPECT_EQ( truncated, 1 );
 
     // Nothing to convert: nothing was cut.
     StringEncoding::UTF8ToUnicode( units, 0, "", kWhole, &length, &truncated );
-    EXPECT_EQ( 0, truncated );
+    EXPECT_EQ( truncated, 0 );
 
     length = 99;
     StringEncoding::UnicodeToAnsi( bytes, 0, L"abc", kWhole, &length );
-    EXPECT_EQ( kUntouched, bytes[0] );
-    EXPECT_EQ( 0u, length );
+    EXPECT_EQ( bytes[0], kUntouched );
+    EXPECT_EQ( length, 0u );
 
     length = 99;
     StringEncoding::AnsiToUnicode( units, 0, "abc", kWhole, &length );
-    EXPECT_EQ( L'\x5A5A', units[0] );
-    EXPECT_EQ( 0u, length );
+    EXPECT_EQ( units[0], L'\x5A5A' );
+    EXPECT_EQ( length, 0u );
 }
 
 TEST( StringEncodingTest, AnsiConversionsCutAtSizeLessOne )
@@ -309,7 +309,7 @@ TEST( StringEncodingTest, AnsiConversionsCutAtSizeLessOne )
         EXPECT_EQ( c.expected, std::string( narrow ) ) << c.size << " " << c.count;
         EXPECT_EQ( c.expected.size(), length ) << c.size << " " << c.count;
         if( c.size != 0 )
-            EXPECT_EQ( kUntouched, bytes[c.size] );
+            EXPECT_EQ( bytes[c.size], kUntouched );
         else
             delete[] narrow;
 
@@ -321,7 +321,7 @@ TEST( StringEncodingTest, AnsiConversionsCutAtSizeLessOne )
             << c.size << " " << c.count;
         EXPECT_EQ( c.expected.size(), length ) << c.size << " " << c.count;
         if( c.size != 0 )
-            EXPECT_EQ( L'\x5A5A', units[c.size] );
+            EXPECT_EQ( units[c.size], L'\x5A5A' );
         else
             delete[] wide;
     }
@@ -331,26 +331,26 @@ TEST( StringEncodingTest, EmptyTextGivesAnEmptyResultEverywhere )
 {
     u32 length = 99;
     char* bytes = StringEncoding::UnicodeToUTF8( _null, 0, L"", kWhole, &length );
-    EXPECT_EQ( 0, bytes[0] );
-    EXPECT_EQ( 0u, length );
+    EXPECT_EQ( bytes[0], 0 );
+    EXPECT_EQ( length, 0u );
     delete[] bytes;
 
     length = 99;
     wchar_t* units = StringEncoding::UTF8ToUnicode( _null, 0, "", kWhole, &length );
-    EXPECT_EQ( 0, units[0] );
-    EXPECT_EQ( 0u, length );
+    EXPECT_EQ( units[0], 0 );
+    EXPECT_EQ( length, 0u );
     delete[] units;
 
     length = 99;
     bytes = StringEncoding::UnicodeToAnsi( _null, 0, L"", kWhole, &length );
-    EXPECT_EQ( 0, bytes[0] );
-    EXPECT_EQ( 0u, length );
+    EXPECT_EQ( bytes[0], 0 );
+    EXPECT_EQ( length, 0u );
     delete[] bytes;
 
     length = 99;
     units = StringEncoding::AnsiToUnicode( _null, 0, "", kWhole, &length );
-    EXPECT_EQ( 0, units[0] );
-    EXPECT_EQ( 0u, length );
+    EXPECT_EQ( units[0], 0 );
+    EXPECT_EQ( length, 0u );
     delete[] units;
 }
 
@@ -365,27 +365,27 @@ TEST( StringEncodingTest, NullTextIsReportedAndConvertsAsEmpty )
         AssertCapture capture;
         StringEncoding::AnsiToUnicode( units, 4, _null, kWhole, &length );
         EXPECT_TRUE( capture.Reported( L"str != _null", std::wstring( source ) + L"15" ) );
-        EXPECT_EQ( 0, units[0] );
-        EXPECT_EQ( 0u, length );
+        EXPECT_EQ( units[0], 0 );
+        EXPECT_EQ( length, 0u );
     }
     {
         AssertCapture capture;
         StringEncoding::UnicodeToAnsi( bytes, 4, _null, kWhole, &length );
         EXPECT_TRUE( capture.Reported( L"str != _null", std::wstring( source ) + L"60" ) );
-        EXPECT_EQ( 0, bytes[0] );
+        EXPECT_EQ( bytes[0], 0 );
     }
     {
         AssertCapture capture;
         wchar_t* result = StringEncoding::UTF8ToUnicode( _null, 0, _null, kWhole, &length );
         EXPECT_TRUE( capture.Reported( L"str != _null", std::wstring( source ) + L"100" ) );
-        EXPECT_EQ( 0, result[0] );
+        EXPECT_EQ( result[0], 0 );
         delete[] result;
     }
     {
         AssertCapture capture;
         StringEncoding::UnicodeToUTF8( bytes, 4, _null, kWhole, &length );
         EXPECT_TRUE( capture.Reported( L"str != _null", std::wstring( source ) + L"179" ) );
-        EXPECT_EQ( 0, bytes[0] );
+        EXPECT_EQ( bytes[0], 0 );
     }
 }
 

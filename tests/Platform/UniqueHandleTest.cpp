@@ -33,19 +33,19 @@ TEST( UniqueHandle, ClosingKeepsTheCallersLastError )
         UniqueErrorSetting owner( 1 );
         SetLastError( ERROR_FILE_NOT_FOUND );
     }
-    EXPECT_EQ( static_cast<DWORD>( ERROR_FILE_NOT_FOUND ), GetLastError() );
+    EXPECT_EQ( GetLastError(), static_cast<DWORD>( ERROR_FILE_NOT_FOUND ) );
 
     UniqueErrorSetting replaced( 2 );
     SetLastError( ERROR_ACCESS_DENIED );
     replaced.Reset( 3 );
-    EXPECT_EQ( static_cast<DWORD>( ERROR_ACCESS_DENIED ), GetLastError() );
-    EXPECT_EQ( 2, sClosed );
+    EXPECT_EQ( GetLastError(), static_cast<DWORD>( ERROR_ACCESS_DENIED ) );
+    EXPECT_EQ( sClosed, 2 );
 }
 
 TEST( UniqueHandle, ClosesOnScopeEndAndReleaseGivesTheHandleUpOpen )
 {
     HANDLE event = CreateEventW( _null, TRUE, FALSE, _null );
-    ASSERT_NE( _null, event );
+    ASSERT_NE( event, _null );
     {
         UniqueKernelHandle owner( event );
     }
@@ -62,7 +62,7 @@ TEST( UniqueHandle, PaintDcValidatesTheWindowForItsPaint )
 {
     HWND window = CreateWindowExW( WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 40,
                                    30, _null, _null, GetModuleHandleW( _null ), _null );
-    ASSERT_NE( _null, window );
+    ASSERT_NE( window, _null );
     UpdateWindow( window );
     InvalidateRect( window, _null, FALSE );
     ASSERT_TRUE( GetUpdateRect( window, _null, FALSE ) );

@@ -82,7 +82,7 @@ TEST( PageFileTest, KeepsEveryScriptBlockAsItStands )
 // The page's browser and document as a control walks to the page's script.
 TEST( PageBrowserTest, ServicesLeadFromTheSiteToThePageScript )
 {
-    ASSERT_EQ( S_OK, OleInitialize( _null ) );
+    ASSERT_EQ( OleInitialize( _null ), S_OK );
     {
         ComPtr<PageScript> script;
         script.Attach( new PageScript( _null, L"test" ) );
@@ -100,24 +100,24 @@ TEST( PageBrowserTest, ServicesLeadFromTheSiteToThePageScript )
         site->SetBrowser( browser.Get() );
 
         ComPtr<IServiceProvider> top;
-        ASSERT_EQ( S_OK,
-                   site->QueryService( PageServices::kTopLevelBrowser, IID_IServiceProvider, top.ReceiveVoid() ) );
+        ASSERT_EQ( site->QueryService( PageServices::kTopLevelBrowser, IID_IServiceProvider, top.ReceiveVoid() ),
+                   S_OK );
         ComPtr<IWebBrowser2> app;
-        ASSERT_EQ( S_OK, top->QueryService( PageServices::kWebBrowserApp, IID_IWebBrowser2, app.ReceiveVoid() ) );
-        EXPECT_EQ( E_NOTIMPL, app->GoBack() );
+        ASSERT_EQ( top->QueryService( PageServices::kWebBrowserApp, IID_IWebBrowser2, app.ReceiveVoid() ), S_OK );
+        EXPECT_EQ( app->GoBack(), E_NOTIMPL );
         ComPtr<IDispatch> documentDispatch;
-        ASSERT_EQ( S_OK, app->get_Document( documentDispatch.Receive() ) );
+        ASSERT_EQ( app->get_Document( documentDispatch.Receive() ), S_OK );
         ComPtr<IHTMLDocument> html;
-        ASSERT_EQ( S_OK, documentDispatch.As( IID_IHTMLDocument, &html ) );
+        ASSERT_EQ( documentDispatch.As( IID_IHTMLDocument, &html ), S_OK );
         ComPtr<IDispatch> pageScript;
-        ASSERT_EQ( S_OK, html->get_Script( pageScript.Receive() ) );
+        ASSERT_EQ( html->get_Script( pageScript.Receive() ), S_OK );
         LPOLESTR names[1] = { const_cast<LPOLESTR>( L"twice" ) };
         DISPID id = DISPID_UNKNOWN;
-        EXPECT_EQ( S_OK, pageScript->GetIDsOfNames( IID_NULL, names, 1, LOCALE_SYSTEM_DEFAULT, &id ) );
+        EXPECT_EQ( pageScript->GetIDsOfNames( IID_NULL, names, 1, LOCALE_SYSTEM_DEFAULT, &id ), S_OK );
 
         void* service = reinterpret_cast<void*>( 1 );
-        EXPECT_EQ( E_NOINTERFACE, site->QueryService( IID_IUnknown, IID_IUnknown, &service ) );
-        EXPECT_EQ( _null, service );
+        EXPECT_EQ( site->QueryService( IID_IUnknown, IID_IUnknown, &service ), E_NOINTERFACE );
+        EXPECT_EQ( service, _null );
 
         pageScript.Reset();
         html.Reset();
@@ -127,19 +127,19 @@ TEST( PageBrowserTest, ServicesLeadFromTheSiteToThePageScript )
         site->SetBrowser( _null );
         script->Stop();
         // The browser holds its document, the document its script.
-        EXPECT_EQ( 1u, browser->GetReferenceCount() );
+        EXPECT_EQ( browser->GetReferenceCount(), 1u );
         browser.Reset();
-        EXPECT_EQ( 1u, document->GetReferenceCount() );
+        EXPECT_EQ( document->GetReferenceCount(), 1u );
         document.Reset();
-        EXPECT_EQ( 1u, script->GetReferenceCount() );
-        EXPECT_EQ( 0u, script->GetObjectReferences() );
+        EXPECT_EQ( script->GetReferenceCount(), 1u );
+        EXPECT_EQ( script->GetObjectReferences(), 0u );
     }
     OleUninitialize();
 }
 
 TEST( PageScriptTest, ScriptThatDoesNotParseIsRefused )
 {
-    ASSERT_EQ( S_OK, OleInitialize( _null ) );
+    ASSERT_EQ( OleInitialize( _null ), S_OK );
     {
         ComPtr<PageScript> script;
         script.Attach( new PageScript( _null, L"test" ) );
@@ -147,14 +147,14 @@ TEST( PageScriptTest, ScriptThatDoesNotParseIsRefused )
         EXPECT_FALSE( script->Start( { L"function ( {" }, error ) );
         EXPECT_FALSE( error.empty() );
         EXPECT_FALSE( script->GetDispatch() );
-        EXPECT_EQ( 1u, script->GetReferenceCount() );
+        EXPECT_EQ( script->GetReferenceCount(), 1u );
     }
     OleUninitialize();
 }
 
 TEST( PageSiteTest, ContainerMonikerNamesThePageURL )
 {
-    ASSERT_EQ( S_OK, OleInitialize( _null ) );
+    ASSERT_EQ( OleInitialize( _null ), S_OK );
     const wchar_t* urls[] = { L"http://127.0.0.1:8080/games/page.html?x=1", L"file:///Z:/tmp/page.html" };
     for( const wchar_t* url : urls )
     {
@@ -164,18 +164,18 @@ TEST( PageSiteTest, ContainerMonikerNamesThePageURL )
         ComPtr<PageSite> site;
         site.Attach( new PageSite( _null, position, url, frame.Get() ) );
         ComPtr<IMoniker> moniker;
-        ASSERT_EQ( S_OK, site->GetMoniker( OLEGETMONIKER_TEMPFORUSER, OLEWHICHMK_CONTAINER, moniker.Receive() ) );
+        ASSERT_EQ( site->GetMoniker( OLEGETMONIKER_TEMPFORUSER, OLEWHICHMK_CONTAINER, moniker.Receive() ), S_OK );
         LPOLESTR name = _null;
-        ASSERT_EQ( S_OK, moniker->GetDisplayName( _null, _null, &name ) );
-        EXPECT_STREQ( url, name );
+        ASSERT_EQ( moniker->GetDisplayName( _null, _null, &name ), S_OK );
+        EXPECT_STREQ( name, url );
         CoTaskMemFree( name );
-        EXPECT_EQ( E_FAIL, site->GetMoniker( OLEGETMONIKER_TEMPFORUSER, OLEWHICHMK_OBJREL, moniker.Receive() ) );
+        EXPECT_EQ( site->GetMoniker( OLEGETMONIKER_TEMPFORUSER, OLEWHICHMK_OBJREL, moniker.Receive() ), E_FAIL );
         void* service = reinterpret_cast<void*>( 1 );
-        EXPECT_EQ( E_NOINTERFACE, site->QueryService( IID_IUnknown, IID_IUnknown, &service ) );
-        EXPECT_EQ( _null, service );
+        EXPECT_EQ( site->QueryService( IID_IUnknown, IID_IUnknown, &service ), E_NOINTERFACE );
+        EXPECT_EQ( service, _null );
         moniker.Reset();
-        EXPECT_EQ( 0u, site.Detach()->Release() );
-        EXPECT_EQ( 0u, frame.Detach()->Release() );
+        EXPECT_EQ( site.Detach()->Release(), 0u );
+        EXPECT_EQ( frame.Detach()->Release(), 0u );
     }
     OleUninitialize();
 }

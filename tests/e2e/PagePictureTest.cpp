@@ -77,7 +77,7 @@ TEST_F( PagePictureTest, SavesWhatTheWindowShowsAsPng )
     fclose( file );
     DeleteFileW( path.c_str() );
     const unsigned char png[8] = { 0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A };
-    EXPECT_EQ( 0, memcmp( signature, png, 8 ) );
+    EXPECT_EQ( memcmp( signature, png, 8 ), 0 );
 
     EXPECT_FALSE( SaveWindowPicture( _null, path, error ) );
     EXPECT_FALSE( error.empty() );

@@ -25,7 +25,7 @@ protected:
 TEST_F( COleControlTest, EveryInterfaceSharesOneIdentityAndCount )
 {
     ComPtr<IUnknown> control = Create<IUnknown>( IID_IUnknown );
-    ASSERT_NE( _null, control.Get() );
+    ASSERT_NE( control.Get(), _null );
     const IID* interfaces[] = { &IID_IOleObject,
                                 &IID_IOleInPlaceObject,
                                 &IID_IOleInPlaceActiveObject,
@@ -45,18 +45,18 @@ TEST_F( COleControlTest, EveryInterfaceSharesOneIdentityAndCount )
     for( const IID* iid : interfaces )
     {
         ComPtr<IUnknown> part;
-        ASSERT_EQ( S_OK, control->QueryInterface( *iid, part.ReceiveVoid() ) );
+        ASSERT_EQ( control->QueryInterface( *iid, part.ReceiveVoid() ), S_OK );
         ComPtr<IUnknown> identity;
-        ASSERT_EQ( S_OK, part->QueryInterface( IID_IUnknown, identity.ReceiveVoid() ) );
+        ASSERT_EQ( part->QueryInterface( IID_IUnknown, identity.ReceiveVoid() ), S_OK );
         EXPECT_EQ( control.Get(), identity.Get() );
-        EXPECT_EQ( 3u, CountOf( part ) );
+        EXPECT_EQ( CountOf( part ), 3u );
     }
     IUnknown* missing = reinterpret_cast<IUnknown*>( 1 );
-    EXPECT_EQ( E_NOINTERFACE, control->QueryInterface( IID_IOleLink, reinterpret_cast<void**>( &missing ) ) );
-    EXPECT_EQ( _null, missing );
-    EXPECT_EQ( 1, State()->mLiveControls );
-    EXPECT_EQ( 0u, ReleaseHeld( control ) );
-    EXPECT_EQ( 0, State()->mLiveControls );
+    EXPECT_EQ( control->QueryInterface( IID_IOleLink, reinterpret_cast<void**>( &missing ) ), E_NOINTERFACE );
+    EXPECT_EQ( missing, _null );
+    EXPECT_EQ( State()->mLiveControls, 1 );
+    EXPECT_EQ( ReleaseHeld( control ), 0u );
+    EXPECT_EQ( State()->mLiveControls, 0 );
 }
 
 TEST_F( COleControlTest, ActivatesInPlaceInItsOwnWindowAndGivesEverythingBack )
@@ -68,19 +68,19 @@ TEST_F( COleControlTest, ActivatesInPlaceInItsOwnWindowAndGivesEverythingBack )
         << std::string( error.begin(), error.end() );
 
     HWND window = host.GetControlWindow();
-    ASSERT_NE( _null, window );
+    ASSERT_NE( window, _null );
     EXPECT_EQ( host.GetWindow(), GetParent( window ) );
     EXPECT_TRUE( IsWindowVisible( window ) );
     EXPECT_EQ( window, state->mSubclassedWindow );
-    EXPECT_EQ( 1, state->mCreateCalls );
+    EXPECT_EQ( state->mCreateCalls, 1 );
     EXPECT_TRUE( state->mUIActiveInCreate );
     EXPECT_TRUE( host.GetSite()->IsInPlaceActive() );
     EXPECT_TRUE( host.GetSite()->IsUIActive() );
-    EXPECT_NE( _null, host.GetFrame()->GetActiveObject() );
+    EXPECT_NE( host.GetFrame()->GetActiveObject(), _null );
     RECT client;
     GetClientRect( window, &client );
-    EXPECT_EQ( 160, client.right );
-    EXPECT_EQ( 120, client.bottom );
+    EXPECT_EQ( client.right, 160 );
+    EXPECT_EQ( client.bottom, 120 );
 
     // Painting reaches OnDraw through the control's own subclassing.
     InvalidateRect( window, _null, FALSE );
@@ -106,9 +106,9 @@ TEST_F( COleControlTest, ActivatesInPlaceInItsOwnWindowAndGivesEverythingBack )
     std::wstring report;
     EXPECT_TRUE( host.Close( report ) ) << std::string( report.begin(), report.end() );
     EXPECT_FALSE( IsWindow( window ) );
-    EXPECT_EQ( 1, state->mDestroyCalls );
-    EXPECT_EQ( 1, state->mCloseCalls );
-    EXPECT_EQ( 0, state->mLiveControls );
+    EXPECT_EQ( state->mDestroyCalls, 1 );
+    EXPECT_EQ( state->mCloseCalls, 1 );
+    EXPECT_EQ( state->mLiveControls, 0 );
 }
 
 TEST_F( COleControlTest, FailedWindowCreationFailsActivationWithoutLeaks )
@@ -118,20 +118,20 @@ TEST_F( COleControlTest, FailedWindowCreationFailsActivationWithoutLeaks )
     PageHost host;
     std::wstring error;
     EXPECT_FALSE( host.Open( TestPage(), L"http://127.0.0.1/page.html", error ) );
-    EXPECT_EQ( 1, state->mCreateCalls );
+    EXPECT_EQ( state->mCreateCalls, 1 );
     EXPECT_FALSE( host.GetSite()->IsInPlaceActive() );
     std::wstring report;
     EXPECT_TRUE( host.Close( report ) ) << std::string( report.begin(), report.end() );
-    EXPECT_EQ( 0, state->mLiveControls );
+    EXPECT_EQ( state->mLiveControls, 0 );
 }
 
 TEST_F( COleControlTest, DispatchAndClassInfoComeFromTheTypeLibrary )
 {
     ComPtr<IDispatch> dispatch = Create<IDispatch>( IID_IDispatch );
-    ASSERT_NE( _null, dispatch.Get() );
+    ASSERT_NE( dispatch.Get(), _null );
     UINT count = 0;
-    EXPECT_EQ( S_OK, dispatch->GetTypeInfoCount( &count ) );
-    EXPECT_EQ( 1u, count );
+    EXPECT_EQ( dispatch->GetTypeInfoCount( &count ), S_OK );
+    EXPECT_EQ( count, 1u );
     struct Case
     {
         GUID expected;
@@ -143,16 +143,16 @@ TEST_F( COleControlTest, DispatchAndClassInfoComeFromTheTypeLibrary )
         ComPtr<ITypeInfo> typeInfo;
         if( c.kind == TKIND_DISPATCH )
         {
-            ASSERT_EQ( S_OK, dispatch->GetTypeInfo( 0, 0, typeInfo.Receive() ) );
+            ASSERT_EQ( dispatch->GetTypeInfo( 0, 0, typeInfo.Receive() ), S_OK );
         }
         else
         {
             ComPtr<IProvideClassInfo> classInfo;
-            ASSERT_EQ( S_OK, dispatch.As( IID_IProvideClassInfo, &classInfo ) );
-            ASSERT_EQ( S_OK, classInfo->GetClassInfo( typeInfo.Receive() ) );
+            ASSERT_EQ( dispatch.As( IID_IProvideClassInfo, &classInfo ), S_OK );
+            ASSERT_EQ( classInfo->GetClassInfo( typeInfo.Receive() ), S_OK );
         }
         TYPEATTR* attributes = _null;
-        ASSERT_EQ( S_OK, typeInfo->GetTypeAttr( &attributes ) );
+        ASSERT_EQ( typeInfo->GetTypeAttr( &attributes ), S_OK );
         EXPECT_TRUE( IsEqualGUID( c.expected, attributes->guid ) );
         EXPECT_EQ( c.kind, attributes->typekind );
         typeInfo->ReleaseTypeAttr( attributes );
@@ -160,40 +160,40 @@ TEST_F( COleControlTest, DispatchAndClassInfoComeFromTheTypeLibrary )
 
     LPOLESTR name = const_cast<LPOLESTR>( L"anything" );
     DISPID id = 0;
-    EXPECT_EQ( DISP_E_UNKNOWNNAME, dispatch->GetIDsOfNames( IID_NULL, &name, 1, 0, &id ) );
-    EXPECT_EQ( DISPID_UNKNOWN, id );
+    EXPECT_EQ( dispatch->GetIDsOfNames( IID_NULL, &name, 1, 0, &id ), DISP_E_UNKNOWNNAME );
+    EXPECT_EQ( id, DISPID_UNKNOWN );
     DISPPARAMS none = { _null, _null, 0, 0 };
-    EXPECT_EQ( DISP_E_MEMBERNOTFOUND, dispatch->Invoke( 1, IID_NULL, 0, DISPATCH_METHOD, &none, _null, _null, _null ) );
-    EXPECT_EQ( 0u, ReleaseHeld( dispatch ) );
+    EXPECT_EQ( dispatch->Invoke( 1, IID_NULL, 0, DISPATCH_METHOD, &none, _null, _null, _null ), DISP_E_MEMBERNOTFOUND );
+    EXPECT_EQ( ReleaseHeld( dispatch ), 0u );
 }
 
 TEST_F( COleControlTest, ObjectAnswersTypeNameStatusAndPages )
 {
     ComPtr<IOleObject> control = Create<IOleObject>( IID_IOleObject );
-    ASSERT_NE( _null, control.Get() );
+    ASSERT_NE( control.Get(), _null );
     DWORD status = 0;
-    EXPECT_EQ( S_OK, control->GetMiscStatus( DVASPECT_CONTENT, &status ) );
-    EXPECT_EQ( kTestControlMiscStatus, status );
+    EXPECT_EQ( control->GetMiscStatus( DVASPECT_CONTENT, &status ), S_OK );
+    EXPECT_EQ( status, kTestControlMiscStatus );
     LPOLESTR typeName = _null;
-    ASSERT_EQ( S_OK, control->GetUserType( USERCLASSTYPE_FULL, &typeName ) );
-    EXPECT_STREQ( L"Framework Test Control", typeName );
+    ASSERT_EQ( control->GetUserType( USERCLASSTYPE_FULL, &typeName ), S_OK );
+    EXPECT_STREQ( typeName, L"Framework Test Control" );
     CoTaskMemFree( typeName );
 
     ComPtr<ISpecifyPropertyPages> specify;
-    ASSERT_EQ( S_OK, control.As( IID_ISpecifyPropertyPages, &specify ) );
+    ASSERT_EQ( control.As( IID_ISpecifyPropertyPages, &specify ), S_OK );
     CAUUID pages = { 0, _null };
-    ASSERT_EQ( S_OK, specify->GetPages( &pages ) );
-    EXPECT_EQ( 1u, pages.cElems );
+    ASSERT_EQ( specify->GetPages( &pages ), S_OK );
+    EXPECT_EQ( pages.cElems, 1u );
     EXPECT_TRUE( pages.cElems == 1 && IsEqualGUID( kTestPageID, pages.pElems[0] ) );
     CoTaskMemFree( pages.pElems );
     specify.Reset();
 
     ComPtr<IConnectionPointContainer> points;
-    ASSERT_EQ( S_OK, control.As( IID_IConnectionPointContainer, &points ) );
+    ASSERT_EQ( control.As( IID_IConnectionPointContainer, &points ), S_OK );
     IConnectionPoint* point = _null;
-    EXPECT_EQ( CONNECT_E_NOCONNECTION, points->FindConnectionPoint( kTestEventsID, &point ) );
+    EXPECT_EQ( points->FindConnectionPoint( kTestEventsID, &point ), CONNECT_E_NOCONNECTION );
     points.Reset();
-    EXPECT_EQ( 0u, ReleaseHeld( control ) );
+    EXPECT_EQ( ReleaseHeld( control ), 0u );
 }
 
 TEST_F( COleControlTest, AnExceptionInOnCreateFailsActivationWithoutLeaks )
@@ -206,12 +206,12 @@ TEST_F( COleControlTest, AnExceptionInOnCreateFailsActivationWithoutLeaks )
         PageHost host;
         std::wstring error;
         EXPECT_FALSE( host.Open( TestPage(), L"http://127.0.0.1/page.html", error ) );
-        EXPECT_EQ( 0u, error.find( L"activating the control failed" ) ) << std::string( error.begin(), error.end() );
+        EXPECT_EQ( error.find( L"activating the control failed" ), 0u ) << std::string( error.begin(), error.end() );
         EXPECT_EQ( creates + 1, state->mCreateCalls );
         EXPECT_FALSE( host.GetSite()->IsInPlaceActive() );
         std::wstring report;
         EXPECT_TRUE( host.Close( report ) ) << std::string( report.begin(), report.end() );
-        EXPECT_EQ( 0, state->mLiveControls );
+        EXPECT_EQ( state->mLiveControls, 0 );
     }
 }
 
@@ -301,7 +301,7 @@ TEST_F( COleControlTest, ARefusedActivationStepStopsActivationAndGivesEverything
     };
     HWND page = CreateWindowExW( 0, L"STATIC", L"page", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 200, 150, _null,
                                  _null, _null, _null );
-    ASSERT_NE( _null, page );
+    ASSERT_NE( page, _null );
     RECT position = { 0, 0, 160, 120 };
     for( const Case& c : cases )
     {
@@ -316,8 +316,8 @@ TEST_F( COleControlTest, ARefusedActivationStepStopsActivationAndGivesEverything
         ComPtr<PageSite> site;
         site.Attach( new RefusingSite( page, position, frame.Get(), document.Get(), c.step ) );
         ComPtr<IOleObject> control = Create<IOleObject>( IID_IOleObject );
-        ASSERT_NE( _null, control.Get() );
-        EXPECT_EQ( S_OK, control->SetClientSite( site.Get() ) );
+        ASSERT_NE( control.Get(), _null );
+        EXPECT_EQ( control->SetClientSite( site.Get() ), S_OK );
         EXPECT_EQ( c.expected, control->DoVerb( c.verb, _null, site.Get(), 0, page, &position ) );
         EXPECT_EQ( c.window ? creates + 1 : creates, state->mCreateCalls );
         EXPECT_EQ( c.inPlaceActive, site->IsInPlaceActive() );
@@ -330,19 +330,19 @@ TEST_F( COleControlTest, ARefusedActivationStepStopsActivationAndGivesEverything
         if( document )
         {
             EXPECT_GT( document->mBorderSpaceCalls, 0 ) << "asked, and its refusal passed over";
-            EXPECT_NE( _null, document->GetActiveObject() );
+            EXPECT_NE( document->GetActiveObject(), _null );
         }
 
-        EXPECT_EQ( S_OK, control->Close( OLECLOSE_NOSAVE ) );
-        EXPECT_EQ( _null, frame->GetActiveObject() );
-        EXPECT_EQ( S_OK, control->SetClientSite( _null ) );
-        EXPECT_EQ( 0u, ReleaseHeld( control ) );
-        EXPECT_EQ( 1u, site->GetReferenceCount() );
-        EXPECT_EQ( 2u, frame->GetReferenceCount() );
+        EXPECT_EQ( control->Close( OLECLOSE_NOSAVE ), S_OK );
+        EXPECT_EQ( frame->GetActiveObject(), _null );
+        EXPECT_EQ( control->SetClientSite( _null ), S_OK );
+        EXPECT_EQ( ReleaseHeld( control ), 0u );
+        EXPECT_EQ( site->GetReferenceCount(), 1u );
+        EXPECT_EQ( frame->GetReferenceCount(), 2u );
         if( document )
         {
-            EXPECT_EQ( _null, document->GetActiveObject() );
-            EXPECT_EQ( 2u, document->GetReferenceCount() ) << "the test's and the site's";
+            EXPECT_EQ( document->GetActiveObject(), _null );
+            EXPECT_EQ( document->GetReferenceCount(), 2u ) << "the test's and the site's";
         }
     }
     DestroyWindow( page );
@@ -362,7 +362,7 @@ TEST_F( COleControlTest, AWindowMadeByANestedActivationDuringCreationIsKept )
         << std::string( error.begin(), error.end() );
     EXPECT_EQ( creates + 2, state->mCreateCalls );
     HWND window = host.GetControlWindow();
-    ASSERT_NE( _null, window ) << "the control knows its live window";
+    ASSERT_NE( window, _null ) << "the control knows its live window";
     EXPECT_EQ( window, state->mSubclassedWindow );
     EXPECT_TRUE( IsWindowVisible( window ) );
     EXPECT_TRUE( host.GetSite()->IsUIActive() );
@@ -370,6 +370,6 @@ TEST_F( COleControlTest, AWindowMadeByANestedActivationDuringCreationIsKept )
     std::wstring report;
     EXPECT_TRUE( host.Close( report ) ) << std::string( report.begin(), report.end() );
     EXPECT_FALSE( IsWindow( window ) ) << "no window is left pointing at the control";
-    EXPECT_EQ( 0, state->mLiveControls );
+    EXPECT_EQ( state->mLiveControls, 0 );
 }
 } // namespace

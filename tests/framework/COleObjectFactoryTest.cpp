@@ -20,7 +20,7 @@ typedef HRESULT( STDAPICALLTYPE* CanUnloadFunction )();
 TEST_F( COleObjectFactoryTest, FindsOnlyTheModulesClasses )
 {
     auto getClassObject = Export<GetClassObjectFunction>( "DllGetClassObject" );
-    ASSERT_NE( _null, getClassObject );
+    ASSERT_NE( getClassObject, _null );
     struct Case
     {
         const CLSID* clsid;
@@ -39,7 +39,7 @@ TEST_F( COleObjectFactoryTest, FindsOnlyTheModulesClasses )
         held.Attach( SUCCEEDED( c.expected ) ? static_cast<IClassFactory*>( factory ) : _null );
         if( FAILED( c.expected ) )
         {
-            EXPECT_EQ( _null, factory );
+            EXPECT_EQ( factory, _null );
         }
     }
 }
@@ -47,29 +47,29 @@ TEST_F( COleObjectFactoryTest, FindsOnlyTheModulesClasses )
 TEST_F( COleObjectFactoryTest, RefusesAggregationAndMissingInterfacesWithoutLeaving )
 {
     IClassFactory* factory = Factory();
-    ASSERT_NE( _null, factory );
+    ASSERT_NE( factory, _null );
     IUnknown* object = _null;
     IUnknown* outer = reinterpret_cast<IUnknown*>( factory );
-    EXPECT_EQ( CLASS_E_NOAGGREGATION,
-               factory->CreateInstance( outer, IID_IUnknown, reinterpret_cast<void**>( &object ) ) );
-    EXPECT_EQ( E_NOINTERFACE, factory->CreateInstance( _null, IID_IOleLink, reinterpret_cast<void**>( &object ) ) );
-    EXPECT_EQ( _null, object );
-    EXPECT_EQ( 0, State()->mLiveControls );
+    EXPECT_EQ( factory->CreateInstance( outer, IID_IUnknown, reinterpret_cast<void**>( &object ) ),
+               CLASS_E_NOAGGREGATION );
+    EXPECT_EQ( factory->CreateInstance( _null, IID_IOleLink, reinterpret_cast<void**>( &object ) ), E_NOINTERFACE );
+    EXPECT_EQ( object, _null );
+    EXPECT_EQ( State()->mLiveControls, 0 );
 }
 
 TEST_F( COleObjectFactoryTest, ModuleCanUnloadOnlyWhenNothingLives )
 {
     auto canUnload = Export<CanUnloadFunction>( "DllCanUnloadNow" );
-    ASSERT_NE( _null, canUnload );
-    EXPECT_EQ( S_OK, canUnload() );
+    ASSERT_NE( canUnload, _null );
+    EXPECT_EQ( canUnload(), S_OK );
     ComPtr<IUnknown> control = Create<IUnknown>( IID_IUnknown );
-    ASSERT_NE( _null, control.Get() );
-    EXPECT_EQ( S_FALSE, canUnload() );
+    ASSERT_NE( control.Get(), _null );
+    EXPECT_EQ( canUnload(), S_FALSE );
     control.Reset();
-    EXPECT_EQ( S_OK, canUnload() );
+    EXPECT_EQ( canUnload(), S_OK );
     Factory()->LockServer( TRUE );
-    EXPECT_EQ( S_FALSE, canUnload() );
+    EXPECT_EQ( canUnload(), S_FALSE );
     Factory()->LockServer( FALSE );
-    EXPECT_EQ( S_OK, canUnload() );
+    EXPECT_EQ( canUnload(), S_OK );
 }
 } // namespace

@@ -18,7 +18,7 @@ protected:
         ComPtr<PagePropertyBag> bag;
         bag.Attach( new PagePropertyBag( params ) );
         EXPECT_EQ( expected, control->Load( bag.Get(), _null ) );
-        EXPECT_EQ( 1u, bag->GetReferenceCount() );
+        EXPECT_EQ( bag->GetReferenceCount(), 1u );
         return control;
     }
 
@@ -26,7 +26,7 @@ protected:
     static ComPtr<IStream> StreamOf( const std::string& bytes )
     {
         ComPtr<IStream> stream;
-        EXPECT_EQ( S_OK, CreateStreamOnHGlobal( _null, TRUE, stream.Receive() ) );
+        EXPECT_EQ( CreateStreamOnHGlobal( _null, TRUE, stream.Receive() ), S_OK );
         if( stream )
         {
             stream->Write( bytes.data(), static_cast<ULONG>( bytes.size() ), _null );
@@ -47,14 +47,14 @@ protected:
         ComPtr<IStream> stream = StreamOf( std::string() );
         ComPtr<IPersistPropertyBag> source = LoadFrom( params );
         ComPtr<IPersistStreamInit> saver;
-        EXPECT_EQ( S_OK, source.As( IID_IPersistStreamInit, &saver ) );
+        EXPECT_EQ( source.As( IID_IPersistStreamInit, &saver ), S_OK );
         if( saver && stream )
         {
-            EXPECT_EQ( S_OK, saver->Save( stream.Get(), TRUE ) );
+            EXPECT_EQ( saver->Save( stream.Get(), TRUE ), S_OK );
             Rewind( stream );
         }
         saver.Reset();
-        EXPECT_EQ( 0u, ReleaseHeld( source ) );
+        EXPECT_EQ( ReleaseHeld( source ), 0u );
         return stream;
     }
 
@@ -103,7 +103,7 @@ TEST_F( CPropExchangeTest, LoadsPropertiesFromTheBag )
         ComPtr<IPersistPropertyBag> control = LoadFrom( c.params );
         EXPECT_EQ( c.text, std::wstring( State()->mText ) );
         EXPECT_EQ( c.count, State()->mCount );
-        EXPECT_EQ( 0u, ReleaseHeld( control ) );
+        EXPECT_EQ( ReleaseHeld( control ), 0u );
     }
 }
 
@@ -120,8 +120,8 @@ TEST_F( CPropExchangeTest, AnExceptionInTheControlsExchangeFailsTheLoad )
         State()->mThrowInExchange = c.thrown;
         ComPtr<IPersistPropertyBag> control = LoadFrom( { { L"text", L"lost" } }, c.expected );
         State()->mThrowInExchange = TestThrow::Nothing;
-        EXPECT_EQ( 0u, ReleaseHeld( control ) );
-        EXPECT_EQ( 0, State()->mLiveControls );
+        EXPECT_EQ( ReleaseHeld( control ), 0u );
+        EXPECT_EQ( State()->mLiveControls, 0 );
     }
 }
 
@@ -130,7 +130,7 @@ TEST_F( CPropExchangeTest, SavesPropertiesIntoTheBag )
     ComPtr<IPersistPropertyBag> control = LoadFrom( { { L"text", L"kept" }, { L"count", L"5" } } );
     ComPtr<PagePropertyBag> bag;
     bag.Attach( new PagePropertyBag( {} ) );
-    EXPECT_EQ( S_OK, control->Save( bag.Get(), TRUE, TRUE ) );
+    EXPECT_EQ( control->Save( bag.Get(), TRUE, TRUE ), S_OK );
     struct Case
     {
         const wchar_t* name;
@@ -140,25 +140,25 @@ TEST_F( CPropExchangeTest, SavesPropertiesIntoTheBag )
     for( const Case& c : cases )
     {
         const std::wstring* value = bag->Find( c.name );
-        ASSERT_NE( _null, value ) << c.name;
+        ASSERT_NE( value, _null ) << c.name;
         EXPECT_EQ( c.value, *value );
     }
-    EXPECT_NE( _null, bag->Find( L"_ExtentX" ) );
-    EXPECT_EQ( 1u, bag->GetReferenceCount() );
-    EXPECT_EQ( 0u, ReleaseHeld( control ) );
+    EXPECT_NE( bag->Find( L"_ExtentX" ), _null );
+    EXPECT_EQ( bag->GetReferenceCount(), 1u );
+    EXPECT_EQ( ReleaseHeld( control ), 0u );
 }
 
 TEST_F( CPropExchangeTest, StreamRoundTripRestoresEveryProperty )
 {
     ComPtr<IStream> stream = SavedStream( { { L"text", L"round \u00fc trip" }, { L"count", L"-123456" } } );
-    ASSERT_NE( _null, stream.Get() );
+    ASSERT_NE( stream.Get(), _null );
     ComPtr<IPersistStreamInit> loader = NewLoader();
-    EXPECT_EQ( S_OK, loader->Load( stream.Get() ) );
-    EXPECT_EQ( std::wstring( L"round \u00fc trip" ), std::wstring( State()->mText ) );
-    EXPECT_EQ( -123456, State()->mCount );
-    EXPECT_EQ( S_FALSE, loader->IsDirty() );
-    EXPECT_EQ( 0u, ReleaseHeld( loader ) );
-    EXPECT_EQ( 0u, ReleaseHeld( stream ) );
+    EXPECT_EQ( loader->Load( stream.Get() ), S_OK );
+    EXPECT_EQ( std::wstring( State()->mText ), std::wstring( L"round \u00fc trip" ) );
+    EXPECT_EQ( State()->mCount, -123456 );
+    EXPECT_EQ( loader->IsDirty(), S_FALSE );
+    EXPECT_EQ( ReleaseHeld( loader ), 0u );
+    EXPECT_EQ( ReleaseHeld( stream ), 0u );
 }
 
 // The stream block as the test control writes it, byte for byte: "CFPX", the
@@ -198,16 +198,16 @@ TEST_F( CPropExchangeTest, StreamBlockHasTheDocumentedLayout )
     const std::string block( kStoredBlock, sizeof kStoredBlock - 1 );
 
     ComPtr<IStream> saved = SavedStream( { { L"text", L"hi" }, { L"count", L"-2" } } );
-    ASSERT_NE( _null, saved.Get() );
+    ASSERT_NE( saved.Get(), _null );
     EXPECT_EQ( block, Contents( saved ) );
 
     ComPtr<IStream> stored = StreamOf( block );
-    ASSERT_NE( _null, stored.Get() );
+    ASSERT_NE( stored.Get(), _null );
     ComPtr<IPersistStreamInit> loader = NewLoader();
-    EXPECT_EQ( S_OK, loader->Load( stored.Get() ) );
-    EXPECT_EQ( std::wstring( L"hi" ), std::wstring( State()->mText ) );
-    EXPECT_EQ( -2, State()->mCount );
-    EXPECT_EQ( 0u, ReleaseHeld( loader ) );
+    EXPECT_EQ( loader->Load( stored.Get() ), S_OK );
+    EXPECT_EQ( std::wstring( State()->mText ), std::wstring( L"hi" ) );
+    EXPECT_EQ( State()->mCount, -2 );
+    EXPECT_EQ( ReleaseHeld( loader ), 0u );
 }
 
 TEST_F( CPropExchangeTest, DamagedStreamsAreRefusedBeforeTheControlSeesThem )
@@ -222,12 +222,12 @@ TEST_F( CPropExchangeTest, DamagedStreamsAreRefusedBeforeTheControlSeesThem )
     for( const Case& c : cases )
     {
         ComPtr<IStream> stream = StreamOf( std::string( c.bytes, c.size ) );
-        ASSERT_NE( _null, stream.Get() );
+        ASSERT_NE( stream.Get(), _null );
         ComPtr<IPersistStreamInit> loader = NewLoader();
         LONG exchanges = State()->mExchangeCalls;
         EXPECT_TRUE( FAILED( loader->Load( stream.Get() ) ) );
         EXPECT_EQ( exchanges, State()->mExchangeCalls );
-        EXPECT_EQ( 0u, ReleaseHeld( loader ) );
+        EXPECT_EQ( ReleaseHeld( loader ), 0u );
     }
 }
 
@@ -235,10 +235,10 @@ TEST_F( CPropExchangeTest, InitNewExchangesWithoutLoadingAnything )
 {
     ComPtr<IPersistStreamInit> control = Create<IPersistStreamInit>( IID_IPersistStreamInit );
     LONG exchanges = State()->mExchangeCalls;
-    EXPECT_EQ( S_OK, control->InitNew() );
+    EXPECT_EQ( control->InitNew(), S_OK );
     EXPECT_EQ( exchanges + 1, State()->mExchangeCalls );
     EXPECT_EQ( std::wstring(), std::wstring( State()->mText ) );
-    EXPECT_EQ( 0, State()->mCount );
-    EXPECT_EQ( 0u, ReleaseHeld( control ) );
+    EXPECT_EQ( State()->mCount, 0 );
+    EXPECT_EQ( ReleaseHeld( control ), 0u );
 }
 } // namespace

@@ -16,7 +16,7 @@
 class FrameworkFixture : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_EQ( S_OK, OleInitialize( _null ) ); }
+    void SetUp() override { ASSERT_EQ( OleInitialize( _null ), S_OK ); }
 
     void TearDown() override
     {
@@ -29,8 +29,9 @@ protected:
     {
         if( !mFactory )
         {
-            EXPECT_EQ( S_OK, CoGetClassObject( kTestControlID, CLSCTX_INPROC_SERVER, _null, IID_IClassFactory,
-                                               mFactory.ReceiveVoid() ) );
+            EXPECT_EQ( CoGetClassObject( kTestControlID, CLSCTX_INPROC_SERVER, _null, IID_IClassFactory,
+                                         mFactory.ReceiveVoid() ),
+                       S_OK );
         }
         return mFactory.Get();
     }
@@ -49,7 +50,7 @@ protected:
     ComPtr<Interface> Create( REFIID iid )
     {
         ComPtr<Interface> object;
-        EXPECT_EQ( S_OK, CoCreateInstance( kTestControlID, _null, CLSCTX_INPROC_SERVER, iid, object.ReceiveVoid() ) );
+        EXPECT_EQ( CoCreateInstance( kTestControlID, _null, CLSCTX_INPROC_SERVER, iid, object.ReceiveVoid() ), S_OK );
         return object;
     }
 

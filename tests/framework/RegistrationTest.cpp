@@ -28,15 +28,15 @@ protected:
             reinterpret_cast<void*>( GetProcAddress( mModule.Get(), "DllRegisterServer" ) ) );
         mUnregister = reinterpret_cast<RegisterFunction>(
             reinterpret_cast<void*>( GetProcAddress( mModule.Get(), "DllUnregisterServer" ) ) );
-        ASSERT_NE( _null, mRegister );
-        ASSERT_NE( _null, mUnregister );
+        ASSERT_NE( mRegister, _null );
+        ASSERT_NE( mUnregister, _null );
     }
 
     void TearDown() override
     {
         if( mRegister != _null )
         {
-            EXPECT_EQ( S_OK, mRegister() );
+            EXPECT_EQ( mRegister(), S_OK );
         }
         mModule.Reset();
         FrameworkFixture::TearDown();
@@ -68,7 +68,7 @@ const std::wstring kPageKey = L"CLSID\\" TEST_PAGE_CLSID_TEXT;
 
 TEST_F( RegistrationTest, WritesTheControlPageAndTypeLibraryKeys )
 {
-    ASSERT_EQ( S_OK, mRegister() );
+    ASSERT_EQ( mRegister(), S_OK );
     wchar_t modulePath[MAX_PATH] = {};
     GetModuleFileNameW( mModule.Get(), modulePath, MAX_PATH );
     struct Case
@@ -104,12 +104,12 @@ TEST_F( RegistrationTest, WritesTheControlPageAndTypeLibraryKeys )
 
 TEST_F( RegistrationTest, UnregisteringRemovesEverythingAndMayRunTwice )
 {
-    ASSERT_EQ( S_OK, mRegister() );
-    ASSERT_EQ( S_OK, mUnregister() );
+    ASSERT_EQ( mRegister(), S_OK );
+    ASSERT_EQ( mUnregister(), S_OK );
     const std::wstring removed[] = { kControlKey, kPageKey, TEST_CONTROL_PROGID,
                                      L"TypeLib\\" TEST_LIBRARY_ID_TEXT L"\\1.0" };
     for( const std::wstring& key : removed )
         EXPECT_FALSE( KeyExists( key ) ) << std::string( key.begin(), key.end() );
-    EXPECT_EQ( S_OK, mUnregister() );
+    EXPECT_EQ( mUnregister(), S_OK );
 }
 } // namespace

@@ -64,10 +64,11 @@ protected:
     void SetUp() override
     {
         plugintest::InstallFixture::SetUp();
-        ASSERT_EQ( S_OK, OleInitialize( _null ) );
-        ASSERT_EQ( S_OK, CoRegisterClassObject( ZentuviaOCXCtrl::factory.m_clsid,
-                                                static_cast<IClassFactory*>( &ZentuviaOCXCtrl::factory ),
-                                                CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &mClassRegistration ) );
+        ASSERT_EQ( OleInitialize( _null ), S_OK );
+        ASSERT_EQ( CoRegisterClassObject( ZentuviaOCXCtrl::factory.m_clsid,
+                                          static_cast<IClassFactory*>( &ZentuviaOCXCtrl::factory ),
+                                          CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &mClassRegistration ),
+                   S_OK );
         WNDCLASSW windowClass = {};
         windowClass.lpfnWndProc = &PageWindowProc;
         windowClass.hInstance = GetModuleHandleW( _null );
@@ -94,17 +95,17 @@ protected:
     {
         // Each holds the next: the browser its document, the document its script.
         mSite->SetBrowser( _null );
-        EXPECT_EQ( 1u, mBrowser->GetReferenceCount() );
+        EXPECT_EQ( mBrowser->GetReferenceCount(), 1u );
         mBrowser.Reset();
-        EXPECT_EQ( 1u, mDocument->GetReferenceCount() );
+        EXPECT_EQ( mDocument->GetReferenceCount(), 1u );
         mDocument.Reset();
         mScript->Stop();
-        EXPECT_EQ( 1u, mScript->GetReferenceCount() );
-        EXPECT_EQ( 0u, mScript->GetObjectReferences() );
+        EXPECT_EQ( mScript->GetReferenceCount(), 1u );
+        EXPECT_EQ( mScript->GetObjectReferences(), 0u );
         mScript.Reset();
-        EXPECT_EQ( 1u, mSite->GetReferenceCount() ) << "the control gave its site back";
-        EXPECT_EQ( 2u, mFrame->GetReferenceCount() ) << "the site's and the test's";
-        EXPECT_EQ( _null, mFrame->GetActiveObject() );
+        EXPECT_EQ( mSite->GetReferenceCount(), 1u ) << "the control gave its site back";
+        EXPECT_EQ( mFrame->GetReferenceCount(), 2u ) << "the site's and the test's";
+        EXPECT_EQ( mFrame->GetActiveObject(), _null );
         mSite.Reset();
         mFrame.Reset();
         DestroyWindow( mPage );
@@ -119,18 +120,19 @@ protected:
     IOleObject* CreateControl()
     {
         IOleObject* control = _null;
-        EXPECT_EQ( S_OK, CoCreateInstance( ZentuviaOCXCtrl::factory.m_clsid, _null, CLSCTX_INPROC_SERVER,
-                                           IID_IOleObject, reinterpret_cast<void**>( &control ) ) );
+        EXPECT_EQ( CoCreateInstance( ZentuviaOCXCtrl::factory.m_clsid, _null, CLSCTX_INPROC_SERVER, IID_IOleObject,
+                                     reinterpret_cast<void**>( &control ) ),
+                   S_OK );
         if( control == _null )
             return _null;
         DWORD connection = 0;
-        EXPECT_EQ( S_OK, control->Advise( mEndSink.Get(), &connection ) );
-        EXPECT_EQ( S_OK, control->SetClientSite( mSite.Get() ) );
+        EXPECT_EQ( control->Advise( mEndSink.Get(), &connection ), S_OK );
+        EXPECT_EQ( control->SetClientSite( mSite.Get() ), S_OK );
         ComPtr<IPersistPropertyBag> persist;
-        EXPECT_EQ( S_OK, control->QueryInterface( IID_IPersistPropertyBag, persist.ReceiveVoid() ) );
+        EXPECT_EQ( control->QueryInterface( IID_IPersistPropertyBag, persist.ReceiveVoid() ), S_OK );
         if( persist )
         {
-            EXPECT_EQ( S_OK, persist->InitNew() );
+            EXPECT_EQ( persist->InitNew(), S_OK );
         }
         return control;
     }
@@ -213,8 +215,8 @@ TEST_F( ControlCloseTest, AContainerClosingTheControlInsidePluginokEndsItsLifeTh
         {
             EXPECT_TRUE( FAILED( activation ) ) << "the control was closed while it activated";
             EXPECT_FALSE( ControlIsGone() );
-            EXPECT_EQ( S_OK, control->SetClientSite( _null ) );
-            EXPECT_EQ( 0u, control->Release() );
+            EXPECT_EQ( control->SetClientSite( _null ), S_OK );
+            EXPECT_EQ( control->Release(), 0u );
             EXPECT_TRUE( ControlIsGone() );
         }
         EXPECT_TRUE( WaitUntil( [threadsBefore] { return CountThreads() <= threadsBefore; } ) )
@@ -229,11 +231,11 @@ TEST_F( ControlCloseTest, AnExceptionInsideAMessageStaysInsideTheWindowProcedure
 {
     IOleObject* control = CreateControl();
     ASSERT_NE( control, _null );
-    ASSERT_EQ( S_OK, control->DoVerb( OLEIVERB_INPLACEACTIVATE, _null, mSite.Get(), 0, mPage, &mPosition ) );
+    ASSERT_EQ( control->DoVerb( OLEIVERB_INPLACEACTIVATE, _null, mSite.Get(), 0, mPage, &mPosition ), S_OK );
     ComPtr<IOleInPlaceObject> inPlace;
-    ASSERT_EQ( S_OK, control->QueryInterface( IID_IOleInPlaceObject, inPlace.ReceiveVoid() ) );
+    ASSERT_EQ( control->QueryInterface( IID_IOleInPlaceObject, inPlace.ReceiveVoid() ), S_OK );
     HWND window = _null;
-    ASSERT_EQ( S_OK, inPlace->GetWindow( &window ) );
+    ASSERT_EQ( inPlace->GetWindow( &window ), S_OK );
     inPlace.Reset();
     const size_t before = PluginokCalls();
 
@@ -255,9 +257,9 @@ TEST_F( ControlCloseTest, AnExceptionInsideAMessageStaysInsideTheWindowProcedure
 
     SendMessageW( window, WM_PLUGIN_CALLSCRIPT, reinterpret_cast<WPARAM>( L"pluginok" ), 0 );
     EXPECT_EQ( PluginokCalls(), before + 1 ) << "the control goes on";
-    EXPECT_EQ( S_OK, control->Close( OLECLOSE_NOSAVE ) );
-    EXPECT_EQ( S_OK, control->SetClientSite( _null ) );
-    EXPECT_EQ( 0u, control->Release() ) << "the window procedure gave its reference back";
+    EXPECT_EQ( control->Close( OLECLOSE_NOSAVE ), S_OK );
+    EXPECT_EQ( control->SetClientSite( _null ), S_OK );
+    EXPECT_EQ( control->Release(), 0u ) << "the window procedure gave its reference back";
     EXPECT_TRUE( ControlIsGone() );
 }
 } // namespace

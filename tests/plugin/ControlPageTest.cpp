@@ -91,10 +91,11 @@ protected:
     {
         plugintest::InstallFixture::SetUp();
         sFreeSpace = { { L"c:", 600 * plugintest::kMB } };
-        ASSERT_EQ( S_OK, OleInitialize( _null ) );
-        ASSERT_EQ( S_OK, CoRegisterClassObject( ZentuviaOCXCtrl::factory.m_clsid,
-                                                static_cast<IClassFactory*>( &ZentuviaOCXCtrl::factory ),
-                                                CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &mClassRegistration ) );
+        ASSERT_EQ( OleInitialize( _null ), S_OK );
+        ASSERT_EQ( CoRegisterClassObject( ZentuviaOCXCtrl::factory.m_clsid,
+                                          static_cast<IClassFactory*>( &ZentuviaOCXCtrl::factory ),
+                                          CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &mClassRegistration ),
+                   S_OK );
         MD5Digest game = ComputeFileMD5( StringPtr( GameLibrary().c_str() ) );
         ASSERT_FALSE( game == MD5Digest() ) << "the sample game is built";
         mGameDigest = game;
@@ -367,7 +368,7 @@ TEST_F( ControlPageTest, MouseReachesTheGame )
 {
     PageHost& host = Open( LocalGame() );
     ASSERT_TRUE( RunUntil( [&] { return Logged( host, L"game started" ); } ) );
-    EXPECT_EQ( 1, SendMessageW( host.GetControlWindow(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM( 10, 10 ) ) )
+    EXPECT_EQ( SendMessageW( host.GetControlWindow(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM( 10, 10 ) ), 1 )
         << "taken by the game";
     EXPECT_TRUE( Logged( host, L"event: serve 0 3" ) );
 }
@@ -406,7 +407,7 @@ TEST_F( ControlPageTest, BlockListNamingTheGameStopsIt )
     EXPECT_EQ( std::wstring( control->mHost.mMessage.Str() ), L"This build of the game is withdrawn." );
     EXPECT_EQ( control->mHost.mLoaderModule, _null );
     // Input no longer reaches a game.
-    EXPECT_EQ( 0, SendMessageW( host.GetControlWindow(), WM_LBUTTONDOWN, MK_LBUTTON, 0 ) );
+    EXPECT_EQ( SendMessageW( host.GetControlWindow(), WM_LBUTTONDOWN, MK_LBUTTON, 0 ), 0 );
 }
 
 // Two pages of one game in one process, both downloading into the same
@@ -630,7 +631,7 @@ TEST_F( ControlPageTest, AFaultInsideAPrivateMessageLeavesTheControlWhole )
 {
     PageHost& host = Open( {} );
     HWND window = host.GetControlWindow();
-    EXPECT_EQ( 0, SendMessageW( window, WM_PLUGIN_GETPAGEURL, 0x10, 64 ) );
+    EXPECT_EQ( SendMessageW( window, WM_PLUGIN_GETPAGEURL, 0x10, 64 ), 0 );
     wchar_t buffer[64] = L"";
     SendMessageW( window, WM_PLUGIN_GETPAGEURL, reinterpret_cast<WPARAM>( buffer ), 64 );
     EXPECT_STREQ( buffer, kPageURL );

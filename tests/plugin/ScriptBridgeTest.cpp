@@ -514,7 +514,7 @@ class PageScriptBridgeTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_EQ( S_OK, OleInitialize( _null ) );
+        ASSERT_EQ( OleInitialize( _null ), S_OK );
         mScript.Attach( new PageScript( _null, L"bridge" ) );
         std::wstring error;
         ASSERT_TRUE( mScript->Start( { L"function combine( a, b, c ) { return a + '|' + b + '|' + c; }"
@@ -539,13 +539,13 @@ protected:
     {
         mSite->SetBrowser( _null );
         mScript->Stop();
-        EXPECT_EQ( 1u, mSite->GetReferenceCount() );
-        EXPECT_EQ( 1u, mBrowser->GetReferenceCount() );
+        EXPECT_EQ( mSite->GetReferenceCount(), 1u );
+        EXPECT_EQ( mBrowser->GetReferenceCount(), 1u );
         mSite.Reset();
         mFrame.Reset();
         mBrowser.Reset();
         mDocument.Reset();
-        EXPECT_EQ( 1u, mScript->GetReferenceCount() );
+        EXPECT_EQ( mScript->GetReferenceCount(), 1u );
         mScript.Reset();
         OleUninitialize();
     }
