@@ -14,10 +14,9 @@
 // LOADER_FILE is the file the URL serves; its digest is made the accepted
 // one for this run. Prints "attach <ms> tick <ms>", or a line starting with
 // "error" and exit status 1. bench/run-attach runs this beside the curl tool.
+#include "Common/MD5.h"
 #include "LoaderHost.h"
 #include "LoaderHostSeam.h"
-
-#include "Common/MD5.h"
 #include "Platform/FileSystem.h"
 #include "Platform/System.h"
 #include "Platform/Windows.h"

@@ -3,17 +3,16 @@
    Linux, driven the way the library drives them (one-shot calls into a
    touched buffer; 65,536-byte pieces through read and write callbacks).
    Built by bench/run: gcc -O2 reference.c /usr/include/lzma/LzmaDec.c -lz -lcrypto */
+#include "LzmaDec.h"
+
+#include <openssl/evp.h>
+#include <sys/mman.h>
+#include <zlib.h>
+
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
-
-#include <sys/mman.h>
-
-#include <openssl/evp.h>
-#include <zlib.h>
-
-#include "LzmaDec.h"
 
 #define PIECE 65536
 

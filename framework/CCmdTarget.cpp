@@ -60,10 +60,8 @@ IUnknown* CCmdTarget::InternalGetInterface( REFIID iid )
          map = map->mGetBaseMap ? map->mGetBaseMap() : _null )
     {
         for( const InterfaceMapEntry* entry = map->mEntries; entry->mIID != _null; ++entry )
-        {
             if( IsEqualIID( *entry->mIID, iid ) )
                 return entry->mGetInterface( this );
-        }
     }
     return _null;
 }
@@ -73,10 +71,8 @@ const MessageMapEntry* CCmdTarget::FindMessageEntry( UINT message ) const
     for( const MessageMap* map = GetMessageMap(); map != _null; map = map->mGetBaseMap ? map->mGetBaseMap() : _null )
     {
         for( const MessageMapEntry* entry = map->mEntries; entry->mOnMessage || entry->mOnVerb; ++entry )
-        {
             if( entry->mOnMessage != _null && entry->mMessage == message )
                 return entry;
-        }
     }
     return _null;
 }
@@ -87,10 +83,8 @@ const MessageMapEntry* CCmdTarget::FindVerbEntry( LONG verb ) const
     for( const MessageMap* map = GetMessageMap(); map != _null; map = map->mGetBaseMap ? map->mGetBaseMap() : _null )
     {
         for( const MessageMapEntry* entry = map->mEntries; entry->mOnMessage || entry->mOnVerb; ++entry )
-        {
             if( entry->mOnVerb != _null && ++number == verb )
                 return entry;
-        }
     }
     return _null;
 }

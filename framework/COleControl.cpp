@@ -1,10 +1,10 @@
 #include "framework/COleControl.h"
 
+#include "Platform/UniqueHandle.h"
 #include "framework/COleControlModule.h"
 #include "framework/ExceptionBarrier.h"
 #include "framework/ReferenceGuard.h"
 #include "framework/Registration.h"
-#include "Platform/UniqueHandle.h"
 
 namespace
 {

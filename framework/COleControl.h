@@ -42,8 +42,8 @@
 #pragma once
 
 #include "framework/CCmdTarget.h"
-#include "framework/ComPtr.h"
 #include "framework/CPropExchange.h"
+#include "framework/ComPtr.h"
 #include "framework/TypeLibCache.h"
 
 #include <ocidl.h>

@@ -33,10 +33,8 @@ BOOL COleObjectFactory::UpdateRegistry( BOOL )
 BOOL COleObjectFactory::UpdateRegistryAll( BOOL bRegister )
 {
     for( COleObjectFactory* factory = sFirstFactory; factory != _null; factory = factory->mNextFactory )
-    {
         if( !factory->UpdateRegistry( bRegister ) )
             return FALSE;
-    }
     return TRUE;
 }
 
@@ -44,10 +42,8 @@ BOOL COleObjectFactory::RegisterAll()
 {
     BOOL result = TRUE;
     for( COleObjectFactory* factory = sFirstFactory; factory != _null; factory = factory->mNextFactory )
-    {
         if( !factory->Register() )
             result = FALSE;
-    }
     return result;
 }
 
@@ -71,10 +67,8 @@ void COleObjectFactory::Revoke()
 COleObjectFactory* COleObjectFactory::FindRegistered( REFCLSID clsid )
 {
     for( COleObjectFactory* factory = sFirstFactory; factory != _null; factory = factory->mNextFactory )
-    {
         if( factory->mRegistered && IsEqualCLSID( factory->m_clsid, clsid ) )
             return factory;
-    }
     return _null;
 }
 

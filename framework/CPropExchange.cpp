@@ -143,10 +143,8 @@ HRESULT CPropExchange::Finish()
 const CPropExchange::Property* CPropExchange::FindProperty( const std::wstring& name ) const
 {
     for( const Property& property : mProperties )
-    {
         if( property.mName == name )
             return &property;
-    }
     return _null;
 }
 

@@ -19,9 +19,7 @@ public:
     explicit ComPtr( T* pointer ) : mPointer( pointer )
     {
         if( mPointer != _null )
-        {
             mPointer->AddRef();
-        }
     }
     ComPtr( const ComPtr& other ) : ComPtr( other.mPointer ) {}
     ComPtr( ComPtr&& other ) noexcept : mPointer( other.Detach() ) {}
@@ -50,9 +48,7 @@ public:
         T* old = mPointer;
         mPointer = _null;
         if( old != _null )
-        {
             old->Release();
-        }
     }
     // Takes over a reference the caller already owns (no AddRef).
     void Attach( T* pointer )
@@ -81,14 +77,10 @@ public:
     HRESULT CopyTo( T** target ) const
     {
         if( target == _null )
-        {
             return E_POINTER;
-        }
         *target = mPointer;
         if( mPointer != _null )
-        {
             mPointer->AddRef();
-        }
         return S_OK;
     }
 
@@ -97,9 +89,7 @@ public:
     HRESULT As( REFIID iid, ComPtr<Other>* target ) const
     {
         if( mPointer == _null )
-        {
             return E_POINTER;
-        }
         return mPointer->QueryInterface( iid, target->ReceiveVoid() );
     }
 

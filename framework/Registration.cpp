@@ -1,8 +1,8 @@
 #include "framework/Registration.h"
 
+#include "Platform/UniqueHandle.h"
 #include "framework/COleControlModule.h"
 #include "framework/ComPtr.h"
-#include "Platform/UniqueHandle.h"
 
 #include <cstdio>
 #include <cstring>
@@ -157,9 +157,7 @@ BOOL AfxOleRegisterTypeLib( HINSTANCE instance, REFGUID libraryID, LPCWSTR fileN
     if( path.empty() )
         return FALSE;
     if( fileName != _null && *fileName != 0 )
-    {
         path = path.substr( 0, path.find_last_of( L'\\' ) + 1 ) + fileName;
-    }
     ComPtr<ITypeLib> typeLib;
     if( FAILED( LoadTypeLibEx( path.c_str(), REGKIND_NONE, typeLib.Receive() ) ) || !typeLib )
         return FALSE;

@@ -35,10 +35,8 @@ CTypeLibCache* AfxGetTypeLibCache( const GUID* libraryID )
     if( libraryID == _null )
         return _null;
     for( CTypeLibCache* cache = CTypeLibCache::sFirst; cache != _null; cache = cache->mNext )
-    {
         if( IsEqualGUID( cache->mLibraryID, *libraryID ) )
             return cache;
-    }
     CTypeLibCache* cache = new CTypeLibCache( *libraryID );
     cache->mNext = CTypeLibCache::sFirst;
     CTypeLibCache::sFirst = cache;

@@ -4,11 +4,9 @@
 // The list comes from outside: every read goes through the buffer's checked
 // reads, which refuse to read past its end, so no byte sequence of any length
 // can make the check read outside the buffer.
-#include "LoaderHost.h"
-
-#include "LoaderSettings.h"
-
 #include "Common/MD5.h"
+#include "LoaderHost.h"
+#include "LoaderSettings.h"
 #include "Platform/FileSystem.h"
 #include "Platform/System.h"
 #include "Platform/WebService.h"

@@ -21,15 +21,11 @@ constexpr DigestTable CollectAcceptedDigests()
 {
     DigestTable table = {};
     for( u32 i = 0; i < kBuiltLoaderDigestCount && table.mCount < kAcceptedDigestSlots; ++i, ++table.mCount )
-    {
         for( u32 b = 0; b < kLoaderDigestBytes; ++b )
             table.mBytes[table.mCount][b] = kBuiltLoaderDigests[i][b];
-    }
     for( u32 i = 0; i < kAcceptedLoaderDigestCount && table.mCount < kAcceptedDigestSlots; ++i, ++table.mCount )
-    {
         for( u32 b = 0; b < kLoaderDigestBytes; ++b )
             table.mBytes[table.mCount][b] = kAcceptedLoaderDigests[i][b];
-    }
     return table;
 }
 

@@ -1,8 +1,7 @@
 #include "ControlMessages.h"
 
-#include "ScriptBridge.h"
-
 #include "Platform/UniqueHandle.h"
+#include "ScriptBridge.h"
 
 #include <cwchar>
 

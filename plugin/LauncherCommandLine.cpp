@@ -43,13 +43,9 @@ String QuoteArgument( StringPtr text )
             continue;
         }
         if( character == L'"' )
-        {
             AppendRepeated( quoted, L'\\', 2 * backslashes + 1 );
-        }
         else
-        {
             AppendRepeated( quoted, L'\\', backslashes );
-        }
         AppendRepeated( quoted, character, 1 );
         backslashes = 0;
     }

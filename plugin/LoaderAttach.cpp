@@ -1,11 +1,9 @@
 // The host's life in a window: attaching to it and shutting down again.
-#include "LoaderHost.h"
-
+#include "Common/MD5.h"
 #include "GdiPlus.h"
+#include "LoaderHost.h"
 #include "LoaderMarker.h"
 #include "LoaderSettings.h"
-
-#include "Common/MD5.h"
 #include "Platform/File.h"
 #include "Platform/FileSystem.h"
 #include "Platform/System.h"

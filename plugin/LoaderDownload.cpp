@@ -1,14 +1,12 @@
 // The loader's download: its attempts over the configured host and the CDN
 // addresses, and the check of a finished download.
-#include "LoaderHost.h"
-
-#include "LoaderEnvironment.h"
-#include "LoaderSettings.h"
-
 #include "Common/Compression.h"
 #include "Common/MD5.h"
 #include "Common/StringFormatter.h"
 #include "Common/Time.h"
+#include "LoaderEnvironment.h"
+#include "LoaderHost.h"
+#include "LoaderSettings.h"
 #include "Platform/File.h"
 #include "Platform/FileSystem.h"
 #include "Platform/System.h"

@@ -1,11 +1,10 @@
 #include "LoaderHost.h"
 
-#include "LoaderEnvironment.h"
-#include "LoaderSettings.h"
-
 #include "Common/StringFormatter.h"
 #include "Common/TextReader.h"
 #include "Common/Time.h"
+#include "LoaderEnvironment.h"
+#include "LoaderSettings.h"
 #include "Platform/File.h"
 #include "Platform/FileSystem.h"
 #include "Platform/System.h"
@@ -155,10 +154,8 @@ String LoaderHost::ReduceToFileName( StringPtr name )
     // would reduce to '../..' and lead out of the base folder.
     u32 start = 0;
     for( u32 i = 0; name[i] != 0; ++i )
-    {
         if( name[i] == L'\\' || name[i] == L'/' || name[i] == L':' )
             start = i + 1;
-    }
     return String( name.Str() + start );
 }
 
@@ -208,10 +205,8 @@ bool LoaderHost::IsInstallFolderFor( StringPtr folder, StringPtr profile, String
         return true;
     wchar_t drive[3] = { L'd', L':', 0 };
     for( ; drive[0] <= L'z'; ++drive[0] )
-    {
         if( IsSamePathText( folder, InstallFolder( drive, gameFileName ) ) )
             return true;
-    }
     return false;
 }
 

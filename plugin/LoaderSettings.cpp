@@ -1,18 +1,15 @@
 #include "LoaderSettings.h"
 
-#include "LoaderPolicy.h"
-
 #include "Common/Memory.h"
+#include "LoaderPolicy.h"
 
 static_assert( sizeof( MD5Digest ) == kLoaderDigestBytes, "an accepted digest is the raw bytes of an MD5Digest" );
 
 bool IsAcceptedPublisher( StringPtr name )
 {
     for( const wchar_t* const* publisher = GetLoaderPolicy().mAcceptedPublishers; *publisher != _null; ++publisher )
-    {
         if( name == StringPtr( *publisher ) )
             return true;
-    }
     return false;
 }
 
@@ -22,10 +19,8 @@ bool IsAcceptedDigest( const MD5Digest& digest )
         return false;
     const LoaderPolicy& policy = GetLoaderPolicy();
     for( u32 i = 0; i < policy.mAcceptedDigestCount; ++i )
-    {
         if( Memory::MemEqual( &digest, policy.mAcceptedDigests[i], sizeof( MD5Digest ) ) )
             return true;
-    }
     return false;
 }
 

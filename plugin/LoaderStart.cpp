@@ -1,15 +1,13 @@
 // The loader's start, its unload and the forwarding of window input to the
 // game.
-#include "LoaderHost.h"
-
+#include "Common/StringFormatter.h"
+#include "Common/Time.h"
 #include "LauncherCommandLine.h"
 #include "LoaderEnvironment.h"
+#include "LoaderHost.h"
 #include "LoaderMarker.h"
 #include "LoaderSettings.h"
 #include "PageParameters.h"
-
-#include "Common/StringFormatter.h"
-#include "Common/Time.h"
 #include "Platform/FileHold.h"
 #include "Platform/FileSystem.h"
 #include "Platform/Signature.h"
@@ -64,10 +62,8 @@ Verdict Judge( StringPtr path )
 StringPtr FindExeParam( const Array<String>& names, const Array<String>& values )
 {
     for( u32 i = 0; i < names.GetLength(); ++i )
-    {
         if( names[i] == StringPtr( L"exeparam" ) )
             return values[i];
-    }
     return L"";
 }
 

@@ -1,17 +1,15 @@
 // The tick that drives the game and the loading screen painted until it runs.
 #include "LoadingScreen.h"
 
-#include "GdiPlus.h"
-#include "LoaderHost.h"
-
 #include "Common/MemoryBuffer.h"
 #include "Common/StringFormatter.h"
 #include "Common/Time.h"
+#include "GdiPlus.h"
+#include "LoaderHost.h"
 #include "Platform/FileSystem.h"
 #include "Platform/System.h"
 #include "Platform/UniqueHandle.h"
 #include "Platform/WebService.h"
-
 #include "framework/ComPtr.h"
 
 #include <cstring>
@@ -49,10 +47,8 @@ void TrackFocus( LoaderHost& host )
         return;
     }
     for( HWND ancestor = GetParentWindow( host.mWindow ); ancestor != _null; ancestor = GetParentWindow( ancestor ) )
-    {
         if( ancestor == focus )
             return;
-    }
     if( host.mFocusState != 0 )
         SendActivation( host, 0 );
     ThreadSleep( IsWindowMinimized( host.mTopWindow ) ? kMinimizedSleep : kUnfocusedSleep );

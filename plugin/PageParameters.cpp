@@ -79,8 +79,6 @@ void ApplyPageParameters( const PageParameters& parameters, bool launcherMode, L
     }
 
     for( u32 i = 0; i < PageParameters::kParamCount; ++i )
-    {
         if( parameters.mParams[i].Length() != 0 )
             host.AddParameter( kPageParamNames[i], parameters.mParams[i] );
-    }
 }

@@ -1,8 +1,7 @@
 #include "ScriptBridge.h"
 
-#include "SenderMemory.h"
-
 #include "Platform/UniqueHandle.h"
+#include "SenderMemory.h"
 #include "framework/ScopedVariant.h"
 
 #include <exdisp.h>

@@ -4,8 +4,8 @@
 #include "Common/String.h"
 #include "Common/Types.h"
 #include "Common/ValueNode.h"
-#include "framework/ComPtr.h"
 #include "Platform/Windows.h"
+#include "framework/ComPtr.h"
 
 #include <ocidl.h>
 #include <oleidl.h>

@@ -1,9 +1,9 @@
 #include "ZentuviaOCX.h"
 
-#include "ZentuviaOCXCtrl.h"
-#include "ZentuviaOCXIds.h"
 #include "Platform/Thread.h"
 #include "Platform/UniqueHandle.h"
+#include "ZentuviaOCXCtrl.h"
+#include "ZentuviaOCXIds.h"
 #include "framework/COleObjectFactory.h"
 #include "framework/ComPtr.h"
 #include "framework/ExceptionBarrier.h"

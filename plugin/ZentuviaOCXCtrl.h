@@ -1,12 +1,11 @@
 #pragma once
 
+#include "LoaderHost.h"
+#include "Platform/UniqueHandle.h"
 #include "framework/COleControl.h"
 #include "framework/COleObjectFactory.h"
 
 #include <objsafe.h>
-
-#include "LoaderHost.h"
-#include "Platform/UniqueHandle.h"
 
 struct ScriptCallArgs;
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <atomic>
-
 #include "Common/Types.h"
 #include "Platform/Windows.h"
 #include "ScopedSeam.h"
+
+#include <atomic>
 
 // Holds every call that a seam of the code under test makes while the object
 // lives (a worker at the start of a transfer or an unpack, say), ignoring

@@ -1,9 +1,8 @@
 #include "LoaderHostSeam.h"
 
 #include "BuildPolicy.h"
-#include "LoaderEnvironment.h"
-
 #include "Common/Time.h"
+#include "LoaderEnvironment.h"
 #include "Platform/FileSystem.h"
 #include "Platform/System.h"
 

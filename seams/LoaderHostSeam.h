@@ -1,8 +1,5 @@
 #pragma once
 
-#include <atomic>
-#include <vector>
-
 #include "Common/MD5.h"
 #include "Common/String.h"
 #include "Common/StringPtr.h"
@@ -10,6 +7,9 @@
 #include "HeldCalls.h"
 #include "LoaderPolicy.h"
 #include "ScopedSeam.h"
+
+#include <atomic>
+#include <vector>
 
 // What the install-folder choice asks of the machine: the shell's profile
 // folder and the volumes' free space unless a test gives its own.

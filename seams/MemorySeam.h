@@ -1,9 +1,9 @@
 #pragma once
 
-#include <atomic>
-
 #include "Common/Types.h"
 #include "ScopedSeam.h"
+
+#include <atomic>
 
 // The test programs' definition of the memory module's environment
 // (Common/MemoryEnvironment.h), linked in place of the library's own.

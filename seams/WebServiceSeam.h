@@ -1,11 +1,11 @@
 #pragma once
 
-#include <atomic>
-
 #include "Common/Types.h"
-#include "Platform/Windows.h"
 #include "HeldCalls.h"
+#include "Platform/Windows.h"
 #include "ScopedSeam.h"
+
+#include <atomic>
 
 // The test programs' definitions of the download service's environment
 // (Platform/WebServiceEnvironment.h), linked in place of the library's own.

@@ -4,12 +4,12 @@
 #include "Common/Memory.h"
 #include "Common/MemoryBuffer.h"
 
+#include <zlib.h>
+
 #include <cstddef>
 #include <cstdlib>
 #include <memory>
 #include <vector>
-
-#include <zlib.h>
 
 // The SDK's Types.h includes <windows.h> on Windows only for a type the
 // decoder does not use; hiding _WIN32 keeps this file free of the platform.

@@ -26,9 +26,7 @@ constexpr BuildDateText MakeBuildDate( const char* date )
     for( u32 in = 0; date[in] != 0 && out + 1 < sizeof( result.mText ) / sizeof( result.mText[0] ); ++in )
     {
         if( date[in] == ' ' && ( out == 0 || result.mText[out - 1] == L' ' ) )
-        {
             continue;
-        }
         result.mText[out++] = static_cast<wchar_t>( date[in] );
     }
     return result;
@@ -39,22 +37,16 @@ constexpr BuildDateText kBuildDate = MakeBuildDate( __DATE__ );
 void Emit( LogCallback callback, void* userData, const wchar_t* text, bool newLine )
 {
     if( callback != _null )
-    {
         callback( text, userData, newLine );
-    }
     else
-    {
         ::OutputDebugStringW( text );
-    }
 }
 } // namespace
 
 void Log::Output( LogCallback callback, void* userData, const wchar_t* format, va_list arguments )
 {
     if( !mEnabled )
-    {
         return;
-    }
 
     wchar_t line[kLineUnits];
     StringFormatter::FormatBufferV( line, kLineUnits, format, arguments );
@@ -71,9 +63,7 @@ void Log::Output( LogCallback callback, void* userData, const wchar_t* format, v
     // A callback learns of the line end from its flag; only the debugger
     // output gets it as text.
     if( callback == _null && mNewLine )
-    {
         ::OutputDebugStringW( L"\r\n" );
-    }
 }
 
 void Log::OutputLog( const wchar_t* format, ... )

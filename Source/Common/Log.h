@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstdarg>
-
 #include "Common/Types.h"
+
+#include <cstdarg>
 
 // Receives one piece of a line per call; newLine true means the line ends
 // after this piece. A callback never receives "\r\n".
@@ -64,7 +64,5 @@ private:
     do                                                             \
     {                                                              \
         if( !( condition ) )                                       \
-        {                                                          \
             Log::AssertReport( L"" #condition, sourcePath, line ); \
-        }                                                          \
     } while( false )

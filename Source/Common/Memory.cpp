@@ -1,10 +1,10 @@
 #include "Common/Memory.h"
 
-#include <cstring>
-
 #include "Common/Log.h"
 #include "Common/MemoryEnvironment.h"
 #include "Platform/Windows.h"
+
+#include <cstring>
 
 namespace
 {
@@ -17,15 +17,11 @@ thread_local bool tReporting = false;
 void* Memory::HeapAlloc( u32 size )
 {
     if( size == 0 || size > kLargestBlock )
-    {
         return _null;
-    }
 
     void* pointer = _null;
     if( size <= MemoryEnvironment::GetHeapLimit() )
-    {
         pointer = ::HeapAlloc( ::GetProcessHeap(), 0, size );
-    }
 
     if( pointer == _null && !tReporting )
     {
@@ -40,9 +36,7 @@ void* Memory::HeapAlloc( u32 size )
 void Memory::HeapFree( void* block )
 {
     if( block != _null )
-    {
         ::HeapFree( ::GetProcessHeap(), 0, block );
-    }
 }
 
 void Memory::MemCpy( void* destination, const void* source, u32 count )
@@ -50,9 +44,7 @@ void Memory::MemCpy( void* destination, const void* source, u32 count )
     // memmove, not memcpy: a String assigned to itself copies its block onto
     // itself, which memcpy leaves undefined.
     if( count != 0 && destination != source )
-    {
         std::memmove( destination, source, count );
-    }
 }
 
 bool Memory::MemEqual( const void* first, const void* second, u32 count )
@@ -63,7 +55,5 @@ bool Memory::MemEqual( const void* first, const void* second, u32 count )
 void Memory::MemSet( void* destination, u8 value, u32 count )
 {
     if( count != 0 )
-    {
         std::memset( destination, value, count );
-    }
 }

@@ -1,8 +1,8 @@
 #include "Common/String.h"
 
-#include <cstring>
-
 #include "Common/Memory.h"
+
+#include <cstring>
 
 namespace
 {
@@ -19,9 +19,7 @@ wchar_t* AllocateCharacters( u64 characters )
 {
     u64 bytes = characters * sizeof( wchar_t );
     if( bytes > 0xFFFFFFFFu )
-    {
         bytes = 0xFFFFFFFFu;
-    }
     return static_cast<wchar_t*>( Memory::HeapAlloc( static_cast<u32>( bytes ) ) );
 }
 } // namespace
@@ -46,9 +44,7 @@ String::String( const String& other ) : String()
 String::~String()
 {
     if( mSize != 0 )
-    {
         Memory::HeapFree( mBuffer );
-    }
 }
 
 String& String::operator=( StringPtr text )
@@ -70,23 +66,17 @@ String& String::Copy( StringPtr text, u32 count )
 {
     const wchar_t* source = text.Str();
     if( count == kWholeText )
-    {
         count = text.Length();
-    }
 
     if( count == 0 || static_cast<u64>( mSize ) < static_cast<u64>( count ) + 1 )
     {
         if( mSize != 0 )
-        {
             Memory::HeapFree( mBuffer );
-        }
         mBuffer = EmptyText();
         mLength = 0;
         mSize = 0;
         if( count == 0 )
-        {
             return *this;
-        }
 
         wchar_t* block = AllocateCharacters( static_cast<u64>( count ) + 1 );
         if( block == _null )
@@ -108,9 +98,7 @@ String& String::Copy( StringPtr text, u32 count )
 String& String::Insert( u32 index, StringPtr text, u32 count )
 {
     if( index > mLength )
-    {
         return *this;
-    }
 
     u32 inserted = count == kWholeText ? text.Length() : count;
     u64 newLength = static_cast<u64>( mLength ) + inserted;
@@ -133,9 +121,7 @@ String& String::Insert( u32 index, StringPtr text, u32 count )
         Memory::MemCpy( block, mBuffer, index * sizeof( wchar_t ) );
         Memory::MemCpy( block + index + inserted, mBuffer + index, tail * sizeof( wchar_t ) );
         if( mSize != 0 )
-        {
             Memory::HeapFree( mBuffer );
-        }
         mBuffer = block;
         mSize = static_cast<u32>( newLength + 1 );
     }
@@ -149,19 +135,13 @@ String& String::Insert( u32 index, StringPtr text, u32 count )
 String& String::Remove( u32 index, u32 count )
 {
     if( index >= mLength )
-    {
         return *this;
-    }
 
     u32 rest = mLength - index;
     if( count == kWholeText || count > rest )
-    {
         count = rest;
-    }
     if( count == 0 )
-    {
         return *this;
-    }
 
     // The terminator moves down with the tail.
     std::memmove( mBuffer + index, mBuffer + index + count, ( rest - count + 1 ) * sizeof( wchar_t ) );
@@ -173,9 +153,7 @@ String& String::TrimLeft( StringPtr set, bool caseSensitive )
 {
     u32 count = 0;
     while( count < mLength && set.SearchL2R( mBuffer[count], caseSensitive ) != StringPtr::kNotFound )
-    {
         ++count;
-    }
     return Remove( 0, count );
 }
 
@@ -183,9 +161,7 @@ String& String::TrimRight( StringPtr set, bool caseSensitive )
 {
     u32 count = 0;
     while( count < mLength && set.SearchL2R( mBuffer[mLength - 1 - count], caseSensitive ) != StringPtr::kNotFound )
-    {
         ++count;
-    }
     return count != 0 ? Remove( mLength - count, count ) : *this;
 }
 
@@ -211,9 +187,7 @@ String& String::Replace( StringPtr what, StringPtr with, bool caseSensitive )
     {
         u32 found = StringPtr( mBuffer + position ).SearchL2R( what, caseSensitive );
         if( found == StringPtr::kNotFound )
-        {
             break;
-        }
         u32 at = position + found;
         Remove( at, whatLength );
         u32 before = mLength;
@@ -221,9 +195,7 @@ String& String::Replace( StringPtr what, StringPtr with, bool caseSensitive )
         // Out of memory: the replacement is missing, and searching on past it
         // would start beyond the end of the text.
         if( mLength != before + withLength )
-        {
             break;
-        }
         position = at + withLength;
     }
     return *this;
@@ -232,14 +204,10 @@ String& String::Replace( StringPtr what, StringPtr with, bool caseSensitive )
 String String::SubString( u32 start, u32 count ) const
 {
     if( start >= mLength )
-    {
         return String();
-    }
     u32 rest = mLength - start;
     if( count == kWholeText || count > rest )
-    {
         count = rest;
-    }
     return String( StringPtr( mBuffer + start ), count );
 }
 
@@ -247,9 +215,7 @@ String String::BeforeFirst( wchar_t character ) const
 {
     u32 found = StringPtr( mBuffer ).SearchL2R( character, true );
     if( found == StringPtr::kNotFound )
-    {
         return String( *this );
-    }
     return String( StringPtr( mBuffer ), found );
 }
 
@@ -258,16 +224,12 @@ String operator+( const String& left, const wchar_t* right )
     StringPtr tail( right );
     String result;
     if( left.mLength == 0 && tail.Length() == 0 )
-    {
         return result;
-    }
     result.Copy( StringPtr( left.mBuffer ), left.mLength );
     // Copy left nothing behind when it failed; appending then would give a
     // text without its head.
     if( result.mLength != left.mLength )
-    {
         return result;
-    }
     result.Insert( result.mLength, tail, String::kWholeText );
     return result;
 }

@@ -35,10 +35,8 @@ u32 SequenceBytes( unsigned char lead )
 bool IsInInput( const unsigned char* input, u32 count, u32 position, u32 n )
 {
     for( u32 i = 0; i < n; ++i )
-    {
         if( position + i >= count || input[position + i] == 0 )
             return false;
-    }
     return true;
 }
 

@@ -1,8 +1,8 @@
 #include "Common/StringFormatter.h"
 
-#include <cwchar>
-
 #include "Common/Log.h"
+
+#include <cwchar>
 
 namespace
 {
@@ -12,9 +12,7 @@ const wchar_t* const kSource = L"..\\..\\Source\\Common\\StringFormatter";
 StringPtr Refused( wchar_t* buffer, u32 length )
 {
     if( buffer == _null || length == 0 )
-    {
         return StringPtr();
-    }
     buffer[0] = 0;
     return StringPtr( buffer );
 }
@@ -26,9 +24,7 @@ String StringFormatter::FormatString( const wchar_t* format, ... )
 {
     LIB_ASSERT( format != _null, kSource, 19 );
     if( format == _null )
-    {
         return String();
-    }
 
     wchar_t buffer[kFormatStringUnits];
     // A formatter that fails before writing anything must not leave the
@@ -46,9 +42,7 @@ StringPtr StringFormatter::FormatBuffer( wchar_t* buffer, u32 length, const wcha
 {
     LIB_ASSERT( buffer != _null && length != 0 && format != _null, kSource, 53 );
     if( buffer == _null || length == 0 || format == _null )
-    {
         return Refused( buffer, length );
-    }
 
     va_list arguments;
     va_start( arguments, format );
@@ -61,9 +55,7 @@ StringPtr StringFormatter::FormatBufferV( wchar_t* buffer, u32 length, const wch
 {
     LIB_ASSERT( buffer != _null && length != 0 && format != _null && arguments != _null, kSource, 104 );
     if( buffer == _null || length == 0 || format == _null || arguments == _null )
-    {
         return Refused( buffer, length );
-    }
 
     buffer[0] = 0;
     FormatBufferRaw( buffer, length, format, arguments );

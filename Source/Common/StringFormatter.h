@@ -1,12 +1,12 @@
 #pragma once
 
-#include <cstdarg>
-#include <cstddef>
-
 #include "Common/Array.h"
 #include "Common/String.h"
 #include "Common/StringPtr.h"
 #include "Common/Types.h"
+
+#include <cstdarg>
+#include <cstddef>
 
 // Text operations on wide strings: printf-style formatting, and (in their own
 // block) splitting and path parts. All operations are static and may run on

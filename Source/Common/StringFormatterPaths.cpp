@@ -1,7 +1,6 @@
 // The splitting and path-part operations of StringFormatter.
-#include "Common/StringFormatter.h"
-
 #include "Common/Log.h"
+#include "Common/StringFormatter.h"
 
 namespace
 {

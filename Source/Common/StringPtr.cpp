@@ -11,9 +11,7 @@ inline u32 Fold( wchar_t character, bool caseSensitive )
 {
     u32 unit = static_cast<u16>( character );
     if( !caseSensitive && unit >= L'A' && unit <= L'Z' )
-    {
         unit += 32;
-    }
     return unit;
 }
 } // namespace
@@ -26,14 +24,10 @@ u32 StringPtr::Length() const
 u32 StringPtr::Length( const wchar_t* text )
 {
     if( text == _null )
-    {
         return 0;
-    }
     u32 length = 0;
     while( text[length] != 0 )
-    {
         ++length;
-    }
     return length;
 }
 
@@ -51,13 +45,9 @@ wchar_t* StringPtr::CopyString( wchar_t* destination, StringPtr source, u32 coun
     }
 
     for( ; index < count && text[index] != 0; ++index )
-    {
         destination[index] = text[index];
-    }
     for( ; index < count; ++index )
-    {
         destination[index] = 0;
-    }
     destination[count] = 0;
     return destination;
 }
@@ -76,32 +66,22 @@ s32 StringPtr::Compare( StringPtr other, bool caseSensitive ) const
         if( own != theirs )
         {
             if( caseSensitive )
-            {
                 return own < theirs ? -1 : 1;
-            }
             return static_cast<s32>( own ) - static_cast<s32>( theirs );
         }
         if( own == 0 )
-        {
             return 0;
-        }
     }
 }
 
 u32 StringPtr::SearchL2R( wchar_t character, bool caseSensitive ) const
 {
     if( character == 0 )
-    {
         return kNotFound;
-    }
     u32 wanted = Fold( character, caseSensitive );
     for( u32 index = 0; mString[index] != 0; ++index )
-    {
         if( Fold( mString[index], caseSensitive ) == wanted )
-        {
             return index;
-        }
-    }
     return kNotFound;
 }
 
@@ -109,27 +89,19 @@ u32 StringPtr::SearchL2R( StringPtr substring, bool caseSensitive ) const
 {
     const wchar_t* wanted = substring.mString;
     if( wanted[0] == 0 )
-    {
         return kNotFound;
-    }
     for( u32 start = 0; mString[start] != 0; ++start )
     {
         for( u32 offset = 0;; ++offset )
         {
             if( wanted[offset] == 0 )
-            {
                 return start;
-            }
             wchar_t unit = mString[start + offset];
             // No later start can hold the substring once the text has ended.
             if( unit == 0 )
-            {
                 return kNotFound;
-            }
             if( Fold( unit, caseSensitive ) != Fold( wanted[offset], caseSensitive ) )
-            {
                 break;
-            }
         }
     }
     return kNotFound;
@@ -138,17 +110,11 @@ u32 StringPtr::SearchL2R( StringPtr substring, bool caseSensitive ) const
 u32 StringPtr::SearchR2L( wchar_t character, bool caseSensitive ) const
 {
     if( character == 0 )
-    {
         return kNotFound;
-    }
     u32 wanted = Fold( character, caseSensitive );
     for( u32 index = Length(); index > 0; --index )
-    {
         if( Fold( mString[index - 1], caseSensitive ) == wanted )
-        {
             return index - 1;
-        }
-    }
     return kNotFound;
 }
 
@@ -156,23 +122,15 @@ bool StringPtr::StartsWith( StringPtr prefix, bool caseSensitive ) const
 {
     const wchar_t* wanted = prefix.mString;
     if( wanted[0] == 0 )
-    {
         return false;
-    }
     for( u32 index = 0;; ++index )
     {
         if( mString[index] == 0 )
-        {
             return wanted[index] == 0;
-        }
         if( wanted[index] == 0 )
-        {
             return true;
-        }
         if( Fold( mString[index], caseSensitive ) != Fold( wanted[index], caseSensitive ) )
-        {
             return false;
-        }
     }
 }
 

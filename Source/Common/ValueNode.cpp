@@ -176,10 +176,8 @@ bool ValueNode::Holds( const ValueNode& node ) const
 {
     const ValueNode* const attached[2] = { mAuxNode1, mAuxNode2 };
     for( const ValueNode* child : attached )
-    {
         if( child != _null && ( child == &node || child->Holds( node ) ) )
             return true;
-    }
     for( u32 i = 0; i < mChildren.GetLength(); ++i )
     {
         const ValueNode* child = mChildren[static_cast<s32>( i )];

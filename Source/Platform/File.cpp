@@ -16,9 +16,7 @@ void ClearReadOnly( StringPtr path )
 {
     DWORD attributes = GetFileAttributesW( path.Str() );
     if( attributes != INVALID_FILE_ATTRIBUTES && ( attributes & FILE_ATTRIBUTE_READONLY ) != 0 )
-    {
         SetFileAttributesW( path.Str(), attributes & ~FILE_ATTRIBUTE_READONLY );
-    }
 }
 
 bool OpenReadWrite( File& file, StringPtr path, DWORD disposition )
@@ -43,9 +41,7 @@ bool IsBufferGiven( const void* buffer, u32 line )
 bool IsTransferDone( BOOL transferred, DWORD done, u32 count, u32* countOut )
 {
     if( !transferred )
-    {
         return false;
-    }
     if( countOut != _null )
     {
         *countOut = done;
@@ -88,30 +84,22 @@ bool File::Open( StringPtr path )
 bool File::SetLength( u64 length )
 {
     if( mHandle == _null )
-    {
         return false;
-    }
     LARGE_INTEGER zero = {};
     LARGE_INTEGER current = {};
     if( !SetFilePointerEx( mHandle, zero, &current, FILE_CURRENT ) )
-    {
         current.QuadPart = 0;
-    }
     LARGE_INTEGER target = {};
     target.QuadPart = static_cast<LONGLONG>( length );
     if( !SetFilePointerEx( mHandle, target, _null, FILE_BEGIN ) || !SetEndOfFile( mHandle ) )
-    {
         return false;
-    }
     return Seek( static_cast<u64>( current.QuadPart ) );
 }
 
 bool File::Seek( u64 position )
 {
     if( mHandle == _null )
-    {
         return false;
-    }
     LARGE_INTEGER target = {};
     target.QuadPart = static_cast<LONGLONG>( position );
     return SetFilePointerEx( mHandle, target, _null, FILE_BEGIN ) != FALSE;
@@ -120,21 +108,13 @@ bool File::Seek( u64 position )
 bool File::Read( void* buffer, u32 count, u32* countOut )
 {
     if( countOut != _null )
-    {
         *countOut = 0;
-    }
     if( count == 0 )
-    {
         return true;
-    }
     if( mHandle == _null )
-    {
         return false;
-    }
     if( !IsBufferGiven( buffer, 644 ) )
-    {
         return false;
-    }
     DWORD done = 0;
     const BOOL transferred = ReadFile( mHandle, buffer, count, &done, _null );
     return IsTransferDone( transferred, done, count, countOut );
@@ -143,21 +123,13 @@ bool File::Read( void* buffer, u32 count, u32* countOut )
 bool File::Write( const void* buffer, u32 count, u32* countOut )
 {
     if( countOut != _null )
-    {
         *countOut = 0;
-    }
     if( mHandle == _null )
-    {
         return false;
-    }
     if( count == 0 )
-    {
         return true;
-    }
     if( !IsBufferGiven( buffer, 711 ) )
-    {
         return false;
-    }
     DWORD done = 0;
     const BOOL transferred = WriteFile( mHandle, buffer, count, &done, _null );
     return IsTransferDone( transferred, done, count, countOut );
@@ -166,33 +138,23 @@ bool File::Write( const void* buffer, u32 count, u32* countOut )
 bool File::ReadAll( MemoryBuffer& target, u64 largest )
 {
     if( largest > kLargestWholeFile )
-    {
         largest = kLargestWholeFile;
-    }
     u64 size = 0;
     if( mHandle != _null )
     {
         LARGE_INTEGER length = {};
         if( GetFileSizeEx( mHandle, &length ) )
-        {
             size = static_cast<u64>( length.QuadPart );
-        }
         if( size > largest )
-        {
             return false;
-        }
     }
     target.Create( static_cast<u32>( size ) );
     if( size == 0 )
-    {
         return true;
-    }
     u8* buffer = target.GetData();
     LIB_ASSERT( buffer != _null, kSourcePath, 644 );
     if( buffer == _null )
-    {
         return false;
-    }
     DWORD done = 0;
     return ReadFile( mHandle, buffer, static_cast<DWORD>( size ), &done, _null ) && done == size;
 }
@@ -200,18 +162,14 @@ bool File::ReadAll( MemoryBuffer& target, u64 largest )
 bool FileReadFunc( void* data, u8* buffer, u32* size )
 {
     if( data == _null || size == _null )
-    {
         return false;
-    }
     return static_cast<File*>( data )->Read( buffer, *size, size );
 }
 
 bool FileWriteFunc( void* data, u8* buffer, u32* size )
 {
     if( data == _null || size == _null )
-    {
         return false;
-    }
     return static_cast<File*>( data )->Write( buffer, *size, size );
 }
 
@@ -231,13 +189,9 @@ bool MakeDirectory( StringPtr path )
 {
     u32 length = path.Length();
     if( length == 0 )
-    {
         return false;
-    }
     if( DirectoryExists( path ) || path[length - 1] == L':' )
-    {
         return true;
-    }
     // A leading separator and the one after a drive colon end no level of
     // their own: "\" and "C:" are never created.
     for( u32 i = 1; i < length; ++i )
@@ -246,9 +200,7 @@ bool MakeDirectory( StringPtr path )
         {
             String prefix( path, i );
             if( !DirectoryExists( prefix ) && !CreateDirectoryW( prefix.Str(), _null ) )
-            {
                 return false;
-            }
         }
     }
     return CreateDirectoryW( path.Str(), _null ) != FALSE;

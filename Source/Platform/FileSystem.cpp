@@ -30,9 +30,7 @@ u64 GetSize( const File& file )
 {
     LARGE_INTEGER size = {};
     if( !GetFileSizeEx( file.mHandle, &size ) )
-    {
         return 0;
-    }
     return static_cast<u64>( size.QuadPart );
 }
 
@@ -63,15 +61,11 @@ void ListDirectory( StringPtr directory, Visit visit )
     WIN32_FIND_DATAW entry;
     UniqueFindHandle search( FindFirstFileW( pattern.Str(), &entry ) );
     if( !search )
-    {
         return;
-    }
     do
     {
         if( !IsDotEntry( entry.cFileName ) )
-        {
             visit( entry );
-        }
     } while( FindNextFileW( search.Get(), &entry ) );
 }
 
@@ -86,14 +80,10 @@ bool SaveFile( StringPtr path, const void* data, u32 size )
 {
     ScopedFile file;
     if( !file.Open( path ) && !file.Create( path ) )
-    {
         return false;
-    }
     bool saved = file.SetLength( size );
     if( saved && data != _null && size != 0 )
-    {
         saved = file.Write( data, size, _null );
-    }
     return saved;
 }
 
@@ -111,14 +101,10 @@ bool LoadFile( StringPtr path, MemoryBuffer& target, u64 largest )
 {
     ScopedFile file;
     if( !OpenForReading( file, path ) )
-    {
         return false;
-    }
     bool loaded = file.ReadAll( target, largest );
     if( loaded )
-    {
         target.mName = path;
-    }
     return loaded;
 }
 
@@ -137,9 +123,7 @@ bool IsSameFile( StringPtr first, StringPtr second )
         UniqueFileHandle entry( CreateFileW( paths[i].Str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                              _null, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, _null ) );
         if( !entry.IsValid() || !GetFileInformationByHandle( entry.Get(), &identity[i] ) )
-        {
             return false;
-        }
     }
     return identity[0].dwVolumeSerialNumber == identity[1].dwVolumeSerialNumber &&
            identity[0].nFileIndexHigh == identity[1].nFileIndexHigh &&
@@ -155,9 +139,7 @@ bool RemoveFile( StringPtr path )
 bool RenameFile( StringPtr source, StringPtr target )
 {
     if( !FileExists( source ) )
-    {
         return false;
-    }
     MakeDirectory( StringFormatter::GetDirectory( target, true ) );
     return MoveFileExW( source.Str(), target.Str(), MOVEFILE_REPLACE_EXISTING ) != FALSE;
 }
@@ -169,9 +151,7 @@ String GetWorkingDirectory()
     // buffer is too small, and 0 on failure.
     DWORD length = GetCurrentDirectoryW( kWorkingDirectoryUnits, buffer );
     if( length == 0 || length >= kWorkingDirectoryUnits )
-    {
         return String();
-    }
     return String( buffer, length );
 }
 
@@ -184,9 +164,7 @@ bool SetWorkingDirectory( StringPtr path )
 bool DeleteDirectoryTree( StringPtr path )
 {
     if( path.Length() == 0 || !DirectoryExists( path ) )
-    {
         return false;
-    }
     void* directory = const_cast<wchar_t*>( path.Str() );
     u32 count = 0;
     EnumerateFiles( WithoutTrailingSeparators( path ), &count, DeleteFileCallback, directory, _null, StringPtr() );
@@ -211,9 +189,7 @@ bool DeleteDirectoryCallback( StringPtr name, void* context1, void* context2 )
 void InvokeFileCallback( StringPtr name, FileEnumCallback callback, void* context1, void* context2, StringPtr prefix )
 {
     if( callback == _null )
-    {
         return;
-    }
     if( prefix.Length() == 0 )
     {
         callback( name, context1, context2 );
@@ -228,9 +204,7 @@ void EnumerateFiles( StringPtr directory, u32* count, FileEnumCallback callback,
                      StringPtr prefix )
 {
     if( directory.Length() == 0 )
-    {
         return;
-    }
     ListDirectory( directory,
                    [&]( const WIN32_FIND_DATAW& entry )
                    {
@@ -246,20 +220,14 @@ void EnumerateEntries( StringPtr directory, u32* count, FileEnumCallback callbac
                        bool files, bool recurse, StringPtr prefix )
 {
     if( directory.Length() == 0 )
-    {
         return;
-    }
     if( files )
-    {
         EnumerateFiles( directory, count, callback, context1, context2, prefix );
-    }
     ListDirectory( directory,
                    [&]( const WIN32_FIND_DATAW& entry )
                    {
                        if( !IsDirectoryEntry( entry ) )
-                       {
                            return;
-                       }
                        if( recurse )
                        {
                            String child = Join( directory, entry.cFileName );
@@ -287,9 +255,7 @@ bool IsCompressedFile( StringPtr path )
 {
     ScopedFile file;
     if( !OpenForReading( file, path ) )
-    {
         return false;
-    }
     u8 header[kCompressedHeaderSize];
     bool compressed = GetSize( file ) >= kCompressedHeaderSize && file.Read( header, kCompressedHeaderSize, _null ) &&
                       Compression::IsCompressed( header, kCompressedHeaderSize );
@@ -304,24 +270,16 @@ bool DecompressFile( StringPtr path )
 bool DecompressFile( StringPtr path, u32 largest )
 {
     if( !IsCompressedFile( path ) )
-    {
         return true;
-    }
     ScopedFile source;
     if( !source.Open( path ) )
-    {
         return false;
-    }
     if( GetSize( source ) > File::kLargestWholeFile )
-    {
         return false;
-    }
     String temporaryPath = StringFormatter::FormatString( L"%ls.tmp", path.Str() );
     ScopedFile temporary;
     if( !temporary.Create( temporaryPath ) )
-    {
         return false;
-    }
     bool unpacked = Compression::DecompressStream( FileReadFunc, &source, FileWriteFunc, &temporary, largest );
     // Both are closed before the move, which a file still open would block.
     CloseFile( source );
@@ -339,9 +297,7 @@ MD5Digest ComputeFileMD5( StringPtr path )
 {
     ScopedFile file;
     if( !OpenForReading( file, path ) )
-    {
         return MD5Digest();
-    }
     u32 total = static_cast<u32>( GetSize( file ) );
     MemoryBuffer piece;
     piece.Create( kDigestPieceSize );
@@ -351,21 +307,15 @@ MD5Digest ComputeFileMD5( StringPtr path )
     {
         u32 done = 0;
         if( !file.Read( piece.GetData(), kDigestPieceSize, &done ) )
-        {
             return MD5Digest();
-        }
         if( done == 0 )
-        {
             break;
-        }
         digest =
             first ? MD5::Compute( piece.GetData(), done, total ) : MD5::Process( digest, piece.GetData(), done, total );
         first = false;
     }
     if( first )
-    {
         return MD5::Compute( _null, 0, MD5::kWholeMessage );
-    }
     return digest;
 }
 
@@ -379,39 +329,27 @@ u64 GetFreeDiskSpace( StringPtr path )
     }
     ULARGE_INTEGER available = {};
     if( !GetDiskFreeSpaceExW( path.Str(), &available, _null, _null ) )
-    {
         available.QuadPart = 0;
-    }
     if( made )
-    {
         DeleteDirectoryTree( path );
-    }
     return available.QuadPart;
 }
 
 bool LoadResourceData( void* module, StringPtr name, MemoryBuffer& target )
 {
     if( name.Length() == 0 )
-    {
         return false;
-    }
     HMODULE instance = static_cast<HMODULE>( module );
     HRSRC resource = FindResourceW( instance, name.Str(), L"RARIZIZU" );
     if( resource == _null )
-    {
         return false;
-    }
     DWORD size = SizeofResource( instance, resource );
     if( size == 0 )
-    {
         return false;
-    }
     HGLOBAL loaded = LoadResource( instance, resource );
     const void* bytes = loaded != _null ? LockResource( loaded ) : _null;
     if( bytes == _null )
-    {
         return false;
-    }
     target.Assign( bytes, size, true );
     return true;
 }

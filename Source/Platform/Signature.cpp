@@ -1,14 +1,14 @@
 #include "Platform/Signature.h"
 
-#include <memory>
-
 #include "Common/Log.h"
 #include "Platform/UniqueHandle.h"
 #include "Platform/Windows.h"
 
+#include <softpub.h>
 #include <wincrypt.h>
 #include <wintrust.h>
-#include <softpub.h>
+
+#include <memory>
 
 namespace
 {
@@ -27,14 +27,10 @@ bool IsSignerChainTrusted( HANDLE state )
 {
     CRYPT_PROVIDER_DATA* provider = WTHelperProvDataFromStateData( state );
     if( provider == _null )
-    {
         return false;
-    }
     CRYPT_PROVIDER_SGNR* signer = WTHelperGetProvSignerFromChain( provider, 0, FALSE, 0 );
     if( signer == _null || signer->pChainContext == _null )
-    {
         return false;
-    }
     CERT_CHAIN_POLICY_PARA policy = {};
     policy.cbSize = sizeof( policy );
     CERT_CHAIN_POLICY_STATUS status = {};
@@ -73,9 +69,7 @@ SignatureStatus VerifyFileSignature( StringPtr path, bool lifetimeSigning )
     WinVerifyTrust( _null, &action, &data );
 
     if( static_cast<u32>( result ) == static_cast<u32>( TRUST_E_NOSIGNATURE ) )
-    {
         return SignatureStatus::NotSigned;
-    }
     return trusted ? SignatureStatus::Trusted : SignatureStatus::NotTrusted;
 }
 

@@ -6,9 +6,9 @@
 #include "Platform/UniqueHandle.h"
 #include "Platform/Windows.h"
 
-#include <cwchar>
-
 #include <shlobj.h>
+
+#include <cwchar>
 
 const Point kPointZero( 0, 0 );
 const Point kPointOne( 1, 1 );
@@ -34,9 +34,7 @@ String GetSpecialFolder( int folder )
 {
     wchar_t buffer[kSpecialFolderUnits];
     if( !SHGetSpecialFolderPathW( _null, buffer, folder, FALSE ) )
-    {
         return String();
-    }
     return String( buffer );
 }
 
@@ -59,17 +57,13 @@ bool ToLaunchText( StringPtr text, char ( &buffer )[kLaunchTextBytes] )
 void HandOver( const UniqueKernelHandle& created, HANDLE* slot )
 {
     if( slot == _null )
-    {
         return;
-    }
     CloseHandleChecked( slot );
     if( created )
     {
         HANDLE process = GetCurrentProcess();
         if( !DuplicateHandle( process, created.Get(), process, slot, 0, FALSE, DUPLICATE_SAME_ACCESS ) )
-        {
             *slot = _null;
-        }
     }
 }
 
@@ -89,9 +83,7 @@ RECT GetWindowClientRect( HWND window )
 {
     RECT rect = {};
     if( !GetClientRect( window, &rect ) )
-    {
         rect = RECT{};
-    }
     return rect;
 }
 
@@ -100,9 +92,7 @@ bool IsWindowMinimized( HWND window )
     WINDOWPLACEMENT placement = {};
     placement.length = sizeof( placement );
     if( !GetWindowPlacement( window, &placement ) )
-    {
         return false;
-    }
     return placement.showCmd == SW_SHOWMINIMIZED;
 }
 
@@ -145,9 +135,7 @@ HMODULE OpenModule( StringPtr path, bool fromLibraryFolder )
     const DWORD length = GetFullPathNameW( path.Str(), kModulePathUnits, full, _null );
     // One unit stays free for the '.' below.
     if( length == 0 || length + 1 >= kModulePathUnits )
-    {
         return _null;
-    }
     // A name without an extension gets ".dll" from the platform unless it
     // ends with a '.', which the platform then drops again.
     const wchar_t* name = wcsrchr( full, L'\\' );
@@ -165,27 +153,21 @@ String GetModulePath( HMODULE module )
     // The call cuts a path that does not fit and then answers the buffer's size.
     const DWORD length = GetModuleFileNameW( module, path, kModulePathUnits );
     if( length == 0 || length >= kModulePathUnits )
-    {
         return String();
-    }
     return String( path, length );
 }
 
 void CloseModule( HMODULE* module )
 {
     if( *module != _null )
-    {
         FreeLibrary( *module );
-    }
     *module = _null;
 }
 
 FARPROC GetModuleFunction( HMODULE module, const char* name )
 {
     if( module == _null )
-    {
         return _null;
-    }
     return GetProcAddress( module, name );
 }
 
@@ -203,9 +185,7 @@ bool GetEnvironment( StringPtr name, String& value )
 {
     wchar_t buffer[kEnvironmentUnits];
     if( !ReadEnvironment( name, buffer ) )
-    {
         return false;
-    }
     value = buffer;
     return true;
 }
@@ -214,9 +194,7 @@ bool GetEnvironmentNumber( StringPtr name, u32& value )
 {
     wchar_t buffer[kEnvironmentUnits];
     if( !ReadEnvironment( name, buffer ) )
-    {
         return false;
-    }
     value = ValueCast( StringPtr::ToHexNumber( buffer ) );
     return true;
 }
@@ -251,9 +229,7 @@ bool LaunchProcess( StringPtr commandLine, StringPtr workingDirectory, HANDLE* p
     bool started = fits && CreateProcessA( _null, command, _null, _null, FALSE, flags, _null,
                                            folder[0] != 0 ? folder : _null, &startup, &created );
     if( !started )
-    {
         created = PROCESS_INFORMATION{};
-    }
     const UniqueKernelHandle createdThread( created.hThread );
     const UniqueKernelHandle createdProcess( created.hProcess );
     HandOver( createdThread, thread );

@@ -41,16 +41,12 @@ public:
     explicit QueueLock( Thread& thread ) : mThread( thread )
     {
         if( mThread.mUseLock )
-        {
             EnterCriticalSection( &mThread.mLock );
-        }
     }
     ~QueueLock()
     {
         if( mThread.mUseLock )
-        {
             LeaveCriticalSection( &mThread.mLock );
-        }
     }
     QueueLock( const QueueLock& ) = delete;
     QueueLock& operator=( const QueueLock& ) = delete;
@@ -70,9 +66,7 @@ bool TakeFront( Thread& thread, Task* task )
 {
     QueueLock lock( thread );
     if( thread.mTasks.GetLength() == 0 )
-    {
         return false;
-    }
     *task = thread.mTasks.Front();
     thread.mTasks.Pop();
     return true;
@@ -93,9 +87,7 @@ void RunTaskInsideBarrier( Thread& thread, const Task& task ) noexcept
     try
     {
         if( task.mFunction != _null && task.mFunction( &thread, task.mParam1, task.mParam2 ) )
-        {
             PushTask( thread, task );
-        }
     }
     catch( ... )
     {
@@ -142,13 +134,9 @@ Thread* Thread::RunInNewThread( TaskFunc function, void* param1, void* param2 )
     std::unique_ptr<Thread> thread( new Thread() );
     thread->AddTask( function, param1, param2 );
     if( !thread->Start( kDefaultInterval, true ) )
-    {
         return _null;
-    }
     if( ResumeThread( thread->mHandle.Get() ) != static_cast<DWORD>( -1 ) )
-    {
         return thread.release();
-    }
     // The worker has never run, so it holds nothing and can never set its
     // stop event; end it here so that the destructor's stop sees it gone.
     // Its module reference is still the Thread's, freed with it.
@@ -203,9 +191,7 @@ Thread::~Thread()
 bool Thread::Start( u32 interval, bool suspended )
 {
     if( mHandle )
-    {
         return false;
-    }
     mStartEvent.Reset( CreateEventW( _null, FALSE, FALSE, _null ) );
     mStopEvent.Reset( CreateEventW( _null, TRUE, FALSE, _null ) );
     if( !mStartEvent || !mStopEvent )
@@ -244,9 +230,7 @@ bool Thread::Start( u32 interval, bool suspended )
 void Thread::AddTask( TaskFunc function, void* param1, void* param2 )
 {
     if( IsStopRequested() )
-    {
         return;
-    }
     PushTask( *this, Task( function, param1, param2 ) );
 }
 
@@ -258,9 +242,7 @@ bool Thread::Stop()
 bool Thread::StopWithin( DWORD milliseconds )
 {
     if( !mHandle || mId == 0 )
-    {
         return true;
-    }
     __atomic_exchange_n( &mInterval, kStopInterval, __ATOMIC_SEQ_CST );
     if( mId == GetCurrentThreadId() )
     {
@@ -277,9 +259,7 @@ bool Thread::StopWithin( DWORD milliseconds )
         QueueLock lock( *this );
         DWORD suspended = ResumeThread( mHandle.Get() );
         if( suspended != static_cast<DWORD>( -1 ) && suspended > 0 )
-        {
             mTasks.Clear();
-        }
     }
     // The worker's sleeps are alertable: a queued call ends the one it is in
     // (between cycles, or a task's pause between attempts), so that the stop
@@ -289,9 +269,7 @@ bool Thread::StopWithin( DWORD milliseconds )
     // way cannot leave the caller waiting.
     HANDLE ends[2] = { mStopEvent.Get(), mHandle.Get() };
     if( WaitForMultipleObjects( 2, ends, FALSE, milliseconds ) == WAIT_TIMEOUT )
-    {
         return false;
-    }
 
     {
         QueueLock lock( *this );
@@ -321,9 +299,7 @@ Thread::OwnerAccess::OwnerAccess( Thread* thread ) : mThread( thread ), mGranted
 Thread::OwnerAccess::~OwnerAccess()
 {
     if( mThread != _null )
-    {
         LeaveCriticalSection( &mThread->mOwnerLock );
-    }
 }
 
 bool Thread::HandBack()
@@ -351,23 +327,17 @@ u32 Thread::ThreadProc( Thread* thread )
         {
             Task task;
             if( !TakeFront( *thread, &task ) )
-            {
                 break;
-            }
             RunTaskInsideBarrier( *thread, task );
             if( thread->IsStopRequested() )
-            {
                 return thread->Finish();
-            }
         }
 
         // Read once: a stop requested from here on must not become the length
         // of the sleep.
         u32 interval = __atomic_load_n( &thread->mInterval, __ATOMIC_SEQ_CST );
         if( interval == kStopInterval )
-        {
             return thread->Finish();
-        }
         u64 sleep = QueuedCount( *thread ) == 0 ? u64( interval ) * 10 : u64( interval );
         SleepEx( static_cast<DWORD>( sleep < kLongestSleep ? sleep : kLongestSleep ), TRUE );
     }
@@ -376,9 +346,7 @@ u32 Thread::ThreadProc( Thread* thread )
 void CloseHandleChecked( HANDLE* slot )
 {
     if( *slot != _null && *slot != INVALID_HANDLE_VALUE )
-    {
         CloseHandle( *slot );
-    }
     *slot = _null;
 }
 

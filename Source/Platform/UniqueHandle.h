@@ -25,9 +25,7 @@ public:
     UniqueHandle& operator=( UniqueHandle&& other ) noexcept
     {
         if( this != &other )
-        {
             Reset( other.Release() );
-        }
         return *this;
     }
     UniqueHandle( const UniqueHandle& ) = delete;
@@ -134,9 +132,7 @@ public:
     ~WindowDc()
     {
         if( mDc != _null )
-        {
             ReleaseDC( mWindow, mDc );
-        }
     }
     WindowDc( const WindowDc& ) = delete;
     WindowDc& operator=( const WindowDc& ) = delete;
@@ -181,9 +177,7 @@ public:
     ~SelectedObject()
     {
         if( mPrevious != _null && mPrevious != HGDI_ERROR )
-        {
             SelectObject( mDc, mPrevious );
-        }
     }
     SelectedObject( const SelectedObject& ) = delete;
     SelectedObject& operator=( const SelectedObject& ) = delete;

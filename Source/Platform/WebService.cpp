@@ -1,12 +1,10 @@
 #include "Platform/WebService.h"
 
-#include <memory>
-
 #include "Platform/Windows.h"
+
+#include <memory>
 // The progress function below is libcurl's older form, which the service uses.
 #define CURL_DISABLE_DEPRECATION
-#include <curl/curl.h>
-
 #include "Common/Log.h"
 #include "Common/Memory.h"
 #include "Common/MemoryBuffer.h"
@@ -14,6 +12,8 @@
 #include "Common/StringFormatter.h"
 #include "Platform/Thread.h"
 #include "Platform/WebServiceEnvironment.h"
+
+#include <curl/curl.h>
 
 namespace
 {
@@ -98,10 +98,8 @@ bool ParseContentRange( const char* text, u64& first, u64& last, u64& total )
 {
     static const char kUnit[] = "bytes ";
     for( const char* unit = kUnit; *unit != 0; ++unit, ++text )
-    {
         if( ( *text | 0x20 ) != *unit )
             return false;
-    }
     while( *text == ' ' )
         ++text;
     if( !ReadNumber( text, first ) || *text++ != '-' || !ReadNumber( text, last ) || *text++ != '/' )
@@ -183,20 +181,16 @@ u32 WebService::ReadReceived( const u32* received )
 bool WebService::IsRequestableUrl( StringPtr url )
 {
     for( u32 i = 0; i < url.Length(); ++i )
-    {
         if( IsControl( url[i] ) || url[i] == L' ' )
             return false;
-    }
     return true;
 }
 
 bool WebService::HoldsLineBreak( StringPtr text )
 {
     for( u32 i = 0; i < text.Length(); ++i )
-    {
         if( text[i] == L'\r' || text[i] == L'\n' )
             return true;
-    }
     return false;
 }
 

@@ -1,14 +1,14 @@
 #pragma once
 
-#include <memory>
-#include <vector>
-
 #include "Common/String.h"
 #include "Common/StringPtr.h"
 #include "Common/Types.h"
 #include "Platform/File.h"
 #include "Platform/UniqueHandle.h"
 #include "Platform/WebSession.h"
+
+#include <memory>
+#include <vector>
 
 class MemoryBuffer;
 class Thread;

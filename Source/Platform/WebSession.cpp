@@ -1,15 +1,15 @@
 #include "Platform/WebSession.h"
 
-#include <mutex>
-
 #include "Platform/Windows.h"
+
+#include <mutex>
 // The progress function of the download service is libcurl's older form.
 #define CURL_DISABLE_DEPRECATION
-#include <curl/curl.h>
-
 #include "Common/StringEncoding.h"
 #include "Common/StringFormatter.h"
 #include "Platform/WebService.h"
+
+#include <curl/curl.h>
 
 namespace
 {

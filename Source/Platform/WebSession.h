@@ -1,12 +1,12 @@
 #pragma once
 
-#include <memory>
-
 #include "Common/Array.h"
 #include "Common/Link.h"
 #include "Common/String.h"
 #include "Common/StringPtr.h"
 #include "Common/Types.h"
+
+#include <memory>
 
 // libcurl's handle types, declared as libcurl declares them so that users of
 // the download service never see curl.h.

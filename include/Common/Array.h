@@ -125,10 +125,8 @@ private:
     bool IsInStorage( const T* element ) const
     {
         for( u32 i = 0; i < mSize; ++i )
-        {
             if( element == &mElements[i] )
                 return true;
-        }
         return false;
     }
 

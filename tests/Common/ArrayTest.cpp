@@ -1,10 +1,10 @@
 #include "Common/Array.h"
 
-#include <gtest/gtest.h>
-
 #include "AssertCapture.h"
 #include "Common/String.h"
 #include "Counted.h"
+
+#include <gtest/gtest.h>
 
 namespace
 {

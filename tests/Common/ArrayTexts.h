@@ -1,10 +1,10 @@
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include "Common/Array.h"
 #include "Common/String.h"
+
+#include <string>
+#include <vector>
 
 // The texts of an array of Strings, for comparing with a list in a test.
 inline std::vector<std::wstring> Texts( const Array<String>& array )

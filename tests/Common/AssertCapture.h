@@ -1,8 +1,8 @@
 #pragma once
 
-#include <string>
-
 #include "LogCapture.h"
+
+#include <string>
 
 // Collects the error output while it lives, so that a test can see the
 // assertion reports that an operation writes. Not for use while another

@@ -3,11 +3,10 @@
 #include "Common/Log.h"
 #include "Common/Memory.h"
 #include "Common/MemoryBuffer.h"
-
-#include <gtest/gtest.h>
-
 #include "LogCapture.h"
 #include "MemorySeam.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <optional>
@@ -589,14 +588,10 @@ TEST( CompressionTest, ContainersStatingMoreThanTheCallersLargestAreRefused )
         EXPECT_LE( writer.mBytes.size(), c.largest ) << c.name;
         EXPECT_EQ( writer.mBytes, Prefix( writer.mBytes.size() ) ) << c.name;
         if( c.streamed )
-        {
             EXPECT_EQ( writer.mBytes, PlainText() ) << c.name;
-        }
         const u32 stated = c.size != 0 ? c.size : kPlainSize;
         if( stated > c.largest || stated > Compression::kLargestUnpackedSize )
-        {
             EXPECT_TRUE( writer.mBytes.empty() ) << c.name;
-        }
     }
 }
 

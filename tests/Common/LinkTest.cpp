@@ -1,10 +1,10 @@
 #include "Common/Link.h"
 
-#include <vector>
+#include "AssertCapture.h"
 
 #include <gtest/gtest.h>
 
-#include "AssertCapture.h"
+#include <vector>
 
 namespace
 {

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include "Common/Log.h"
 #include "Platform/Windows.h"
+
+#include <string>
+#include <vector>
 
 // One piece of a line as an output received it.
 struct LogPiece
@@ -92,9 +92,7 @@ private:
     {
         const EXCEPTION_RECORD* record = exception->ExceptionRecord;
         if( sActive == _null || record->NumberParameters < 2 )
-        {
             return EXCEPTION_CONTINUE_SEARCH;
-        }
         if( record->ExceptionCode == DBG_PRINTEXCEPTION_C )
         {
             const char* text = reinterpret_cast<const char*>( record->ExceptionInformation[1] );

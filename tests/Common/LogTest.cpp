@@ -1,11 +1,11 @@
 #include "Common/Log.h"
 
+#include "LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <regex>
 #include <string>
-
-#include "LogCapture.h"
 
 namespace
 {
@@ -57,9 +57,7 @@ TEST( LogTest, FlagsShapeThePieces )
 
         ASSERT_EQ( capture.mPieces.size(), c.mPieces ) << c.mEnabled << c.mTimeStamp << c.mNewLine;
         if( c.mPieces != 0 )
-        {
             EXPECT_EQ( capture.mPieces.back(), ( LogPiece{ L"text", c.mNewLine } ) );
-        }
     }
 }
 

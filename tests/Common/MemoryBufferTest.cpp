@@ -101,13 +101,9 @@ TEST( MemoryBufferTest, ResizeKeepsThePrefixAndCutsTheCursorToTheEnd )
         const u32 kept = c.newSize < 10 ? c.newSize : 10;
         EXPECT_EQ( std::vector<u8>( buffer.mData, buffer.mData + kept ), std::vector<u8>( bytes, bytes + kept ) );
         if( c.newSize == 0 )
-        {
             EXPECT_EQ( buffer.mCursor, _null );
-        }
         else
-        {
             EXPECT_EQ( CursorOffset( buffer ), c.expectedCursor );
-        }
         EXPECT_EQ( buffer.mOwnsData, 1 );
     }
 }

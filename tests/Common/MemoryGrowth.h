@@ -1,11 +1,11 @@
 #pragma once
 
-#include <atomic>
-#include <thread>
-
 #include "Platform/Windows.h"
 
 #include <psapi.h>
+
+#include <atomic>
+#include <thread>
 
 // The largest growth of the process's working set (its resident size) while
 // it lives, sampled on a thread of its own every millisecond.

@@ -1,13 +1,13 @@
 #include "Common/Memory.h"
 
+#include "Common/Log.h"
+#include "LogCapture.h"
+#include "MemorySeam.h"
+
 #include <gtest/gtest.h>
 
 #include <regex>
 #include <string>
-
-#include "Common/Log.h"
-#include "LogCapture.h"
-#include "MemorySeam.h"
 
 namespace
 {
@@ -28,9 +28,7 @@ TEST( MemoryTest, RefusedSizesGiveNullWithoutReport )
     DebugOutputCapture debugger;
 
     for( u32 size : { 0u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu } )
-    {
         EXPECT_EQ( Memory::HeapAlloc( size ), _null ) << size;
-    }
     EXPECT_TRUE( capture.mPieces.empty() );
     EXPECT_TRUE( debugger.mPieces.empty() );
 }

@@ -1,11 +1,11 @@
 #include "Common/Queue.h"
 
-#include <vector>
+#include "AssertCapture.h"
+#include "Counted.h"
 
 #include <gtest/gtest.h>
 
-#include "AssertCapture.h"
-#include "Counted.h"
+#include <vector>
 
 namespace
 {

@@ -1,13 +1,13 @@
 #include "Common/StringEncoding.h"
 
-#include <cstring>
-#include <string>
-#include <vector>
+#include "AssertCapture.h"
+#include "Platform/Windows.h"
 
 #include <gtest/gtest.h>
 
-#include "AssertCapture.h"
-#include "Platform/Windows.h"
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace
 {

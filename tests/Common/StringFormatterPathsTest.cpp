@@ -1,12 +1,11 @@
 #include "ArrayTexts.h"
+#include "AssertCapture.h"
 #include "Common/StringFormatter.h"
-
-#include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
-#include "AssertCapture.h"
+#include <string>
+#include <vector>
 
 namespace
 {

@@ -1,11 +1,11 @@
 #include "Common/StringFormatter.h"
 
+#include "LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdarg>
 #include <string>
-
-#include "LogCapture.h"
 
 namespace
 {
@@ -51,9 +51,7 @@ TEST( StringFormatterTest, Conversions )
         { StringFormatter::FormatString( L"\u00e9\u4e2d%ls", L"\u00fc" ), L"\u00e9\u4e2d\u00fc" },
     };
     for( const Case& c : cases )
-    {
         EXPECT_EQ( std::wstring( c.mResult.Str() ), c.mExpected );
-    }
 }
 
 TEST( StringFormatterTest, FormatStringKeepsAtMost8191Units )
@@ -133,7 +131,5 @@ TEST( StringFormatterTest, RefusedPreconditionsAreReportedAndWriteNothingOutside
     };
     ASSERT_EQ( capture.mPieces.size(), 5u );
     for( size_t index = 0; index < 5; ++index )
-    {
         EXPECT_EQ( capture.mPieces[index].mText, expected[index] ) << index;
-    }
 }

@@ -149,9 +149,7 @@ TEST( StringPtrTest, ToHexNumber )
         { L"-10", 0xFFFFFFF0 },
     };
     for( const Case& c : cases )
-    {
         EXPECT_EQ( ValueCast( StringPtr::ToHexNumber( c.mText ) ), c.mExpected ) << c.mText;
-    }
 }
 
 TEST( StringPtrTest, CopyStringPadsAndTerminates )

@@ -1,13 +1,13 @@
 #include "Common/String.h"
 
+#include "AssertCapture.h"
+#include "Common/Memory.h"
+#include "MemorySeam.h"
+
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <string>
-
-#include "AssertCapture.h"
-#include "Common/Memory.h"
-#include "MemorySeam.h"
 
 namespace
 {
@@ -281,9 +281,7 @@ TEST( StringTest, SubStringAndBeforeFirst )
     };
     const BeforeCase beforeCases[] = { { L"host:80", L"host" }, { L"host", L"host" }, { L":80", L"" } };
     for( const BeforeCase& c : beforeCases )
-    {
         EXPECT_EQ( Text( String( c.mText ).BeforeFirst( L':' ) ), c.mExpected ) << c.mText;
-    }
 }
 
 TEST( StringTest, Concatenation )

@@ -91,9 +91,7 @@ TEST( TextReaderTest, ReadAllDecodesTheRest )
         EXPECT_EQ( reader.ReadAll( target ), c.result );
         EXPECT_EQ( std::wstring( target.Str() ), c.text );
         if( !c.bytes.empty() )
-        {
             EXPECT_EQ( CursorOffset( reader ), c.cursor );
-        }
     }
 }
 

@@ -10,9 +10,7 @@ TEST( TimeTest, DateTimeIsZeroedSystemTimeLayout )
     const u16 fields[] = { zero.mYear, zero.mMonth,  zero.mDayOfWeek, zero.mDay,
                            zero.mHour, zero.mMinute, zero.mSecond,    zero.mMillisecond };
     for( u16 field : fields )
-    {
         EXPECT_EQ( field, 0 );
-    }
     static_assert( sizeof( DateTime ) == 16, "eight 16-bit fields" );
     static_assert( offsetof( DateTime, mDayOfWeek ) == 4 && offsetof( DateTime, mDay ) == 6 &&
                        offsetof( DateTime, mMillisecond ) == 14,

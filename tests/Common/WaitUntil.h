@@ -1,8 +1,8 @@
 #pragma once
 
-#include <functional>
-
 #include "Platform/Windows.h"
+
+#include <functional>
 
 // Tests run on loaded machines: a test waits for the state it then asserts,
 // never for a fixed time. The bound only turns a hang into a failure, so it is

@@ -1,13 +1,12 @@
+#include "Common/Types.h"
+
+#include <curl/curl.h>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include "Common/Types.h"
-
-#include <curl/curl.h>
-#include <zlib.h>
 
 extern "C"
 {

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "ScopedSeam.h"
+
 #include <atomic>
 #include <cstddef>
-
-#include "ScopedSeam.h"
 
 // PlatformTests replaces the global operator new and operator new[]
 // (AllocationLimit.cpp): a request above this many bytes throws

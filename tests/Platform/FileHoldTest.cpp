@@ -1,11 +1,11 @@
 #include "Platform/FileHold.h"
 
+#include "FileTestFolder.h"
+#include "Platform/Windows.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "FileTestFolder.h"
-#include "Platform/Windows.h"
 
 namespace
 {

@@ -1,17 +1,17 @@
 #include "Platform/FileSystem.h"
 
+#include "Common/MD5.h"
+#include "Common/MemoryBuffer.h"
+#include "FileTestFolder.h"
+#include "Platform/File.h"
+#include "Platform/Windows.h"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
-
-#include "Common/MD5.h"
-#include "Common/MemoryBuffer.h"
-#include "FileTestFolder.h"
-#include "Platform/File.h"
-#include "Platform/Windows.h"
 
 namespace
 {
@@ -46,16 +46,12 @@ protected:
         WIN32_FIND_DATAW entry;
         HANDLE search = FindFirstFileW( ( Path( relative ) + L"\\*" ).c_str(), &entry );
         if( search == INVALID_HANDLE_VALUE )
-        {
             return names;
-        }
         do
         {
             std::wstring name = entry.cFileName;
             if( name != L"." && name != L".." )
-            {
                 names.push_back( name );
-            }
         } while( FindNextFileW( search, &entry ) );
         FindClose( search );
         std::sort( names.begin(), names.end() );
@@ -97,9 +93,7 @@ Bytes MakeContainer( const Bytes& content )
     Bytes container = { 0xF7, 0xF4, 0xE4, 0xC8, 0xCA, 0xD7, 0xD5, 0xC2, 0, 0, 0, 0, 0, 0, 0, 1 };
     u32 size = static_cast<u32>( content.size() );
     for( int i = 0; i < 4; ++i )
-    {
         container.push_back( static_cast<unsigned char>( size >> ( 8 * i ) ) );
-    }
     container.insert( container.end(), packed.begin(), packed.end() );
     return container;
 }
@@ -129,9 +123,7 @@ TEST_F( FileSystemTest, SaveFileSetsTheWholeContent )
         {
             WriteBytes( path, Pattern( c.existing ) );
             if( c.readOnly )
-            {
                 ASSERT_TRUE( SetFileAttributesW( path.c_str(), FILE_ATTRIBUTE_READONLY ) );
-            }
         }
         EXPECT_TRUE( SaveFile( path.c_str(), c.data, c.size ) ) << c.name;
         EXPECT_EQ( ReadBytes( path ), c.expected ) << c.name;

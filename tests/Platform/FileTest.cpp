@@ -1,14 +1,14 @@
 #include "Platform/File.h"
 
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
 #include "../Common/AssertCapture.h"
 #include "Common/MemoryBuffer.h"
 #include "FileTestFolder.h"
 #include "Platform/Windows.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -53,9 +53,7 @@ protected:
         HANDLE handle = CreateFileW( path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, _null,
                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, _null );
         if( handle == INVALID_HANDLE_VALUE )
-        {
             return false;
-        }
         CloseHandle( handle );
         return true;
     }
@@ -115,9 +113,7 @@ TEST_F( FileTest, MakeDirectoryResults )
     {
         EXPECT_EQ( MakeDirectory( c.path.c_str() ), c.result ) << c.path;
         if( c.made != _null )
-        {
             EXPECT_TRUE( DirectoryExists( Path( c.made ).c_str() ) ) << c.path;
-        }
     }
     EXPECT_TRUE( FileExists( Path( L"plain.bin" ).c_str() ) );
     // The same path a second time is an existing directory.

@@ -3,13 +3,13 @@
 // A fresh temporary folder for one test, removed with everything in it when
 // the test ends, plus plain Win32 file helpers that do not go through the
 // code under test.
+#include "Common/Types.h"
+#include "Platform/Windows.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "Common/Types.h"
-#include "Platform/Windows.h"
 
 namespace filetest
 {
@@ -23,15 +23,11 @@ inline std::vector<unsigned char> ReadBytes( const std::wstring& path )
     HANDLE handle = CreateFileW( path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                  _null, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, _null );
     if( handle == INVALID_HANDLE_VALUE )
-    {
         return bytes;
-    }
     unsigned char piece[4096];
     DWORD done = 0;
     while( ReadFile( handle, piece, sizeof( piece ), &done, _null ) && done != 0 )
-    {
         bytes.insert( bytes.end(), piece, piece + done );
-    }
     CloseHandle( handle );
     return bytes;
 }
@@ -50,9 +46,7 @@ inline std::vector<unsigned char> Pattern( size_t size )
 {
     std::vector<unsigned char> bytes( size );
     for( size_t i = 0; i < size; ++i )
-    {
         bytes[i] = static_cast<unsigned char>( i * 7 + i / 251 );
-    }
     return bytes;
 }
 
@@ -77,19 +71,13 @@ inline void RemoveTree( const std::wstring& path )
         {
             std::wstring name = entry.cFileName;
             if( name == L"." || name == L".." )
-            {
                 continue;
-            }
             std::wstring child = path + L"\\" + name;
             SetFileAttributesW( child.c_str(), FILE_ATTRIBUTE_NORMAL );
             if( entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY )
-            {
                 RemoveTree( child );
-            }
             else
-            {
                 DeleteFileW( child.c_str() );
-            }
         } while( FindNextFileW( search, &entry ) );
         FindClose( search );
     }
@@ -111,12 +99,8 @@ protected:
         const char* test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::wstring name( test, test + strlen( test ) );
         for( wchar_t& character : name )
-        {
             if( character == L'/' )
-            {
                 character = L'_';
-            }
-        }
         mRoot = std::wstring( temp ) + L"filetest-" + std::to_wstring( GetCurrentProcessId() ) + L"-" +
                 std::to_wstring( ++serial ) + L"-" + name;
         RemoveTree( mRoot );

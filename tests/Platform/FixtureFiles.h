@@ -12,9 +12,7 @@ inline std::wstring BuildPath( const std::string& relative )
     std::string unixPath = std::string( TEST_BINARY_DIR ) + "/tests/fixtures/" + relative;
     std::wstring path = L"Z:";
     for( char character : unixPath )
-    {
         path += character == '/' ? L'\\' : static_cast<wchar_t>( static_cast<unsigned char>( character ) );
-    }
     return path;
 }
 

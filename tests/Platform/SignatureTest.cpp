@@ -1,16 +1,16 @@
 #include "Platform/Signature.h"
 
+#include "../Common/LogCapture.h"
+#include "FileTestFolder.h"
+#include "FixtureFiles.h"
+#include "Platform/Windows.h"
+#include "TestRootTrust.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 #include <vector>
-
-#include "../Common/LogCapture.h"
-#include "FileTestFolder.h"
-#include "FixtureFiles.h"
-#include "TestRootTrust.h"
-#include "Platform/Windows.h"
 
 // Names in failure messages instead of bytes.
 void PrintTo( SignatureStatus status, std::ostream* stream )
@@ -55,9 +55,7 @@ TEST( VerifyFileSignature, AnswersEachKindOfFile )
 TEST( VerifyFileSignature, LifetimeSigningKeepsAnIntactSignatureTrusted )
 {
     if( !gTestRootTrusted )
-    {
         GTEST_SKIP() << "the test root could not be added to the machine's root store";
-    }
     EXPECT_EQ( VerifyFileSignature( fixtures::Signed( "signed.dll" ).c_str(), true ), SignatureStatus::Trusted );
     EXPECT_EQ( VerifyFileSignature( fixtures::Signed( "altered.dll" ).c_str(), true ), SignatureStatus::NotTrusted );
 }

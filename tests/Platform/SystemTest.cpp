@@ -1,15 +1,15 @@
 #include "Platform/System.h"
 
+#include "../Common/WaitUntil.h"
+#include "FileTestFolder.h"
+#include "FixtureFiles.h"
+#include "Platform/Windows.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <map>
 #include <string>
-
-#include "../Common/WaitUntil.h"
-#include "FileTestFolder.h"
-#include "FixtureFiles.h"
-#include "Platform/Windows.h"
 
 namespace
 {
@@ -49,15 +49,11 @@ std::map<std::string, std::string> ReadEcho( const std::wstring& path )
     {
         size_t end = text.find( '\n', start );
         if( end == std::string::npos )
-        {
             end = text.size();
-        }
         std::string line = text.substr( start, end - start );
         size_t equals = line.find( '=' );
         if( equals != std::string::npos )
-        {
             entries[line.substr( 0, equals )] = line.substr( equals + 1 );
-        }
         start = end + 1;
     }
     return entries;
@@ -93,9 +89,7 @@ TEST( GetLanguageCode, MapsPrimaryLanguagesToProductCodes )
         { 0x041F, 9 }, { 0x042A, 10 }, { 0x0407, 0 }, { 0x040C, 0 }, { 0x0000, 0 },
     };
     for( const Case& c : cases )
-    {
         EXPECT_EQ( GetLanguageCode( c.mLanguageId ), c.mCode ) << std::hex << c.mLanguageId;
-    }
 }
 
 TEST( Module, NullModuleAndEmptySlotDoNothing )
@@ -234,9 +228,7 @@ TEST( Environment, ReadsTextOnlyWhenDefinedNonEmptyAndFitting )
     {
         SetEnvironmentVariableW( c.mName, _null );
         if( c.mDefine )
-        {
             ASSERT_TRUE( SetEnvironment( c.mName, c.mValue.c_str() ) ) << c.mName;
-        }
         String value( L"untouched" );
         EXPECT_EQ( GetEnvironment( c.mName, value ), c.mFound ) << c.mName;
         EXPECT_EQ( std::wstring( value.Str() ), c.mFound ? c.mValue : std::wstring( L"untouched" ) ) << c.mName;
@@ -448,9 +440,7 @@ protected:
     void TearDown() override
     {
         if( mWindow != _null )
-        {
             DestroyWindow( mWindow );
-        }
     }
 
     HWND mWindow = _null;
@@ -474,9 +464,7 @@ TEST_F( TestWindow, TimerWithoutProcedureReachesTheWindow )
     {
         MsgWaitForMultipleObjects( 0, _null, FALSE, 100, QS_ALLINPUT );
         while( PeekMessageW( &message, _null, 0, 0, PM_REMOVE ) )
-        {
             DispatchMessageW( &message );
-        }
     }
     KillWindowTimer( mWindow, 1 );
     EXPECT_EQ( mReceived.mTimer, 1u );

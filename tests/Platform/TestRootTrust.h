@@ -6,16 +6,15 @@
 // store before any test runs. It is added to the project's own Wine prefix
 // and left there: other test processes may be relying on it at the same
 // moment. Adding it needs the right to write the machine's root store.
-#include <gtest/gtest.h>
-
-#include <vector>
-
+#include "Common/Types.h"
 #include "FileTestFolder.h"
 #include "FixtureFiles.h"
-#include "Common/Types.h"
 #include "Platform/Windows.h"
 
+#include <gtest/gtest.h>
 #include <wincrypt.h>
+
+#include <vector>
 
 namespace fixtures
 {

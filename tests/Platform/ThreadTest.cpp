@@ -1,5 +1,8 @@
 #include "Platform/Thread.h"
 
+#include "../Common/WaitUntil.h"
+#include "Platform/Windows.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,9 +11,6 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include "../Common/WaitUntil.h"
-#include "Platform/Windows.h"
 
 namespace
 {
@@ -35,13 +35,9 @@ DWORD WINAPI EndThread( void* argument )
 {
     Ending* ending = static_cast<Ending*>( argument );
     if( ending->mDelete )
-    {
         delete ending->mThread;
-    }
     else
-    {
         ending->mThread->Stop();
-    }
     delete ending;
     return 0;
 }
@@ -50,9 +46,7 @@ bool EndsWithinBound( Thread* thread, bool deleteIt )
 {
     HANDLE helper = CreateThread( _null, 0, &EndThread, new Ending{ thread, deleteIt }, 0, _null );
     if( helper == _null )
-    {
         return false;
-    }
     bool ended = WaitForSingleObject( helper, kBoundMs ) == WAIT_OBJECT_0;
     CloseHandle( helper );
     return ended;
@@ -89,9 +83,7 @@ bool CountAndRepeat( Thread*, void* record, void* )
 {
     Record* self = static_cast<Record*>( record );
     if( ++self->mRuns == 3 )
-    {
         SetEvent( self->mEvent );
-    }
     return true;
 }
 
@@ -113,9 +105,7 @@ bool CountAndAwaitStop( Thread* thread, void* record, void* )
 {
     ++static_cast<Record*>( record )->mOnceRuns;
     for( DWORD waited = 0; waited < kBoundMs && !thread->IsStopRequested(); waited += 1 )
-    {
         Sleep( 1 );
-    }
     return false;
 }
 
@@ -277,9 +267,7 @@ bool WaitForStopThenAdd( Thread* thread, void* probe, void* )
     StopProbe* self = static_cast<StopProbe*>( probe );
     SetEvent( self->mStarted );
     for( DWORD waited = 0; waited < kBoundMs && !thread->IsStopRequested(); waited += 5 )
-    {
         Sleep( 5 );
-    }
     self->mSawStop = thread->IsStopRequested();
     EnterCriticalSection( &thread->mLock );
     self->mLengthBefore = thread->mTasks.GetLength();
@@ -345,13 +333,9 @@ TEST( Thread, StopEndsEveryStateWithoutHanging )
         Record record;
         Thread* thread = new Thread();
         if( c.mStart )
-        {
             ASSERT_TRUE( thread->Start( 100, c.mSuspended ) ) << c.mState;
-        }
         if( c.mSuspended )
-        {
             thread->AddTask( &NeverRuns, &record, _null );
-        }
         EXPECT_TRUE( DestroyWithinBound( thread ) ) << c.mState;
         // A worker woken only to stop runs none of its queued tasks.
         EXPECT_EQ( record.mRuns.load(), 0 ) << c.mState;

@@ -1,29 +1,27 @@
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <memory>
-#include <atomic>
-#include <mutex>
-#include <string>
-#include <thread>
-#include <vector>
-
-#include "Common/Log.h"
-#include "Common/MemoryBuffer.h"
-#include "Platform/Thread.h"
 #include "Platform/WebService.h"
-#include "Platform/WebSession.h"
-#include "Platform/Windows.h"
-#include "AllocationLimit.h"
-#include "WebServiceSeam.h"
-
-#include <cstdio>
-
-#include <psapi.h>
 
 #include "../Common/MemoryGrowth.h"
 #include "../Common/WaitUntil.h"
 #include "../fixtures/HttpTestServer.h"
+#include "AllocationLimit.h"
+#include "Common/Log.h"
+#include "Common/MemoryBuffer.h"
+#include "Platform/Thread.h"
+#include "Platform/WebSession.h"
+#include "Platform/Windows.h"
+#include "WebServiceSeam.h"
+
+#include <gtest/gtest.h>
+#include <psapi.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -49,10 +47,8 @@ public:
         std::lock_guard<std::mutex> hold( mLock );
         std::vector<std::wstring> lines;
         for( const std::wstring& line : mLines )
-        {
             if( line.compare( 0, prefix.size(), prefix ) == 0 )
                 lines.push_back( line );
-        }
         return lines;
     }
 
@@ -839,9 +835,7 @@ TEST( WebRequestTest, WritesShareLargePiecesWithinTheLimit )
         // One byte more than the limit leaves is refused.
         char more = 0;
         if( offered == c.largestTarget )
-        {
             EXPECT_EQ( WebRequest::OnWrite( &more, 1, 1, request.get() ), 0u ) << c.name;
-        }
 
         request->FlushChunks();
         EXPECT_EQ( request->mSize, offered ) << c.name;

@@ -1,13 +1,13 @@
-#include <gtest/gtest.h>
-
-#include <string>
-
-#include "Common/MemoryBuffer.h"
-#include "Common/String.h"
-#include "Platform/WebService.h"
 #include "Platform/WebSession.h"
 
 #include "../fixtures/HttpTestServer.h"
+#include "Common/MemoryBuffer.h"
+#include "Common/String.h"
+#include "Platform/WebService.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
 
 namespace
 {
@@ -113,11 +113,9 @@ TEST_F( WebSessionServerTest, SendsAgentFixedLinesThenAddedLinesInOrder )
 
     std::vector<std::string> ordered;
     for( const std::string& line : request.mHeaders )
-    {
         if( line.compare( 0, 6, "Accept" ) == 0 || line.compare( 0, 10, "Connection" ) == 0 ||
             line.compare( 0, 2, "X-" ) == 0 )
             ordered.push_back( line );
-    }
     // The server reads header values as Latin-1, so the UTF-8 form of U+00E9
     // arrives as its two bytes.
     const std::vector<std::string> expected = { "Accept: */*", "Connection: Keep-Alive", "X-First: one",

@@ -1,5 +1,6 @@
-#include "PageBrowser.h"
 #include "PageFile.h"
+
+#include "PageBrowser.h"
 #include "PageScript.h"
 #include "PageSite.h"
 

@@ -1,6 +1,7 @@
 // Pictures read back from a window: what the window shows on screen, never
 // drawn again for the picture.
 #include "PagePicture.h"
+
 #include "Platform/UniqueHandle.h"
 
 #include <gtest/gtest.h>

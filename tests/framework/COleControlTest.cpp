@@ -1,5 +1,4 @@
 #include "FrameworkFixture.h"
-
 #include "PageHost.h"
 
 #include <objsafe.h>
@@ -324,9 +323,7 @@ TEST_F( COleControlTest, ARefusedActivationStepStopsActivationAndGivesEverything
         EXPECT_EQ( c.uiActive, site->IsUIActive() );
         EXPECT_EQ( c.uiActive, frame->GetActiveObject() != _null );
         if( c.step == Refused::FrameBorderSpace )
-        {
             EXPECT_GT( frame->mBorderSpaceCalls, 0 ) << "asked, and its refusal passed over";
-        }
         if( document )
         {
             EXPECT_GT( document->mBorderSpaceCalls, 0 ) << "asked, and its refusal passed over";

@@ -38,9 +38,7 @@ TEST_F( COleObjectFactoryTest, FindsOnlyTheModulesClasses )
         ComPtr<IClassFactory> held;
         held.Attach( SUCCEEDED( c.expected ) ? static_cast<IClassFactory*>( factory ) : _null );
         if( FAILED( c.expected ) )
-        {
             EXPECT_EQ( factory, _null );
-        }
     }
 }
 

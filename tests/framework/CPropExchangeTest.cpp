@@ -1,5 +1,4 @@
 #include "FrameworkFixture.h"
-
 #include "PagePropertyBag.h"
 
 #include <ocidl.h>

@@ -1,10 +1,11 @@
 // The fault barrier on real faults: alone, inside a window message sent from
 // another thread (which the platform would otherwise end with its own
 // handler, skipping every cleanup), and with C++ exceptions passing through.
-#include <gtest/gtest.h>
-
 #include "framework/FaultBarrier.h"
+
 #include "Platform/UniqueHandle.h"
+
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <stdexcept>

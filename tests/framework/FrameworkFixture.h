@@ -3,7 +3,6 @@
 #pragma once
 
 #include "TestControlState.h"
-
 #include "framework/ComPtr.h"
 
 #include <gtest/gtest.h>

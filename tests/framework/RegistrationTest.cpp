@@ -1,5 +1,4 @@
 #include "FrameworkFixture.h"
-
 #include "Platform/UniqueHandle.h"
 
 namespace
@@ -35,9 +34,7 @@ protected:
     void TearDown() override
     {
         if( mRegister != _null )
-        {
             EXPECT_EQ( mRegister(), S_OK );
-        }
         mModule.Reset();
         FrameworkFixture::TearDown();
     }

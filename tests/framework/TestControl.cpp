@@ -1,8 +1,7 @@
 #include "TestControl.h"
 
-#include "TestControlState.h"
-
 #include "Platform/UniqueHandle.h"
+#include "TestControlState.h"
 #include "framework/ExceptionBarrier.h"
 #include "framework/Registration.h"
 

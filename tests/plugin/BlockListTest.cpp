@@ -1,13 +1,12 @@
+#include "../Common/WaitUntil.h"
+#include "../fixtures/HttpTestServer.h"
+#include "LoaderStartFixture.h"
+#include "Platform/WebService.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "LoaderStartFixture.h"
-
-#include "../Common/WaitUntil.h"
-#include "../fixtures/HttpTestServer.h"
-#include "Platform/WebService.h"
 
 namespace
 {
@@ -207,10 +206,8 @@ TEST_F( BlockListTest, BlockedGameIsDeletedUnloadedDeafAndTheTimerRunsAgain )
         {
             MSG message;
             while( PeekMessageW( &message, mWindow, WM_TIMER, WM_TIMER, PM_REMOVE ) )
-            {
                 if( message.wParam == 1 )
                     return true;
-            }
             return false;
         } ) );
     KillTimer( mWindow, 1 );

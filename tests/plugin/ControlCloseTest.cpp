@@ -6,13 +6,6 @@
 // script removes the control's element. The container is made of the page
 // host's site objects; its page script runs in the JScript engine and asks
 // for the container's action with a second pagehost.close().
-#include <gtest/gtest.h>
-
-#include <functional>
-#include <stdexcept>
-#include <string>
-#include <vector>
-
 #include "../Common/WaitUntil.h"
 #include "ControlEndSink.h"
 #include "ControlMessages.h"
@@ -22,6 +15,13 @@
 #include "PageScript.h"
 #include "PageSite.h"
 #include "ZentuviaOCXCtrl.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -131,9 +131,7 @@ protected:
         ComPtr<IPersistPropertyBag> persist;
         EXPECT_EQ( control->QueryInterface( IID_IPersistPropertyBag, persist.ReceiveVoid() ), S_OK );
         if( persist )
-        {
             EXPECT_EQ( persist->InitNew(), S_OK );
-        }
         return control;
     }
 

@@ -1,12 +1,13 @@
 // The control window's message table on a real window: a recording window
 // procedure stands for the one in place before the control's, a recording
 // target for the control and its host.
+#include "ControlMessages.h"
+
+#include "ScriptBridge.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include "ControlMessages.h"
-#include "ScriptBridge.h"
 
 namespace
 {
@@ -353,16 +354,12 @@ TEST_F( ControlMessagesTest, EveryRowOfTheTable )
         // sent here is looked at.
         std::vector<WindowMessage> forwarded;
         for( const WindowMessage& message : mTarget.mForwarded )
-        {
             if( message.message == sent.mMessage )
                 forwarded.push_back( message );
-        }
         std::vector<Received> previous;
         for( const Received& received : sPrevious )
-        {
             if( received.message == sent.mMessage )
                 previous.push_back( received );
-        }
         ASSERT_EQ( forwarded.size(), c.mRoute.mToGame );
         if( c.mRoute.mToGame == 1 )
         {

@@ -3,6 +3,24 @@
 // for a test and the host looked into. The page's script runs in the JScript
 // engine; what it logs is what the tests read. The sample paddle game is the
 // loader.
+#include "../Common/WaitUntil.h"
+#include "../fixtures/HttpTestServer.h"
+#include "Common/MemoryBuffer.h"
+#include "ControlMessages.h"
+#include "FixtureFiles.h"
+#include "GdiObjectCount.h"
+#include "HostWindowFixture.h"
+#include "InstallFixture.h"
+#include "LoaderHostSeam.h"
+#include "LoaderStartFixture.h"
+#include "PageHost.h"
+#include "PageParameters.h"
+#include "Platform/FileSystem.h"
+#include "Platform/System.h"
+#include "Platform/UniqueHandle.h"
+#include "Platform/WebService.h"
+#include "ZentuviaOCXCtrl.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -11,24 +29,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "Common/MemoryBuffer.h"
-#include "ControlMessages.h"
-#include "PageParameters.h"
-#include "Platform/System.h"
-#include "FixtureFiles.h"
-#include "GdiObjectCount.h"
-#include "HostWindowFixture.h"
-#include "LoaderStartFixture.h"
-#include "InstallFixture.h"
-#include "../Common/WaitUntil.h"
-#include "../fixtures/HttpTestServer.h"
-#include "LoaderHostSeam.h"
-#include "PageHost.h"
-#include "Platform/FileSystem.h"
-#include "Platform/UniqueHandle.h"
-#include "Platform/WebService.h"
-#include "ZentuviaOCXCtrl.h"
 
 namespace
 {
@@ -156,10 +156,8 @@ protected:
         if( host.GetScript() == _null )
             return false;
         for( const std::wstring& line : host.GetScript()->GetLogLines() )
-        {
             if( line.find( text ) != std::wstring::npos )
                 return true;
-        }
         return false;
     }
 
@@ -316,10 +314,8 @@ TEST_F( ControlPageTest, PageRemovingTheControlInsideAnyCallOfTheGameGoesCleanly
         }
         std::vector<std::string> afterClose;
         for( size_t i = 0; i < names.size() && afterClose.empty(); ++i )
-        {
             if( names[i] == name )
                 afterClose.assign( names.begin() + static_cast<std::ptrdiff_t>( i ) + 1, names.end() );
-        }
         const std::vector<std::string> expected =
             name == "delete" ? std::vector<std::string>{ "back delete" }
                              : std::vector<std::string>{ "back " + name, "delete", "back delete" };
@@ -387,10 +383,8 @@ TEST_F( ControlPageTest, GameDownloadsThroughTheMirrorAfterAStalledAddress )
 
     std::vector<LoggedRequest> requests;
     for( const LoggedRequest& request : mServer.Requests() )
-    {
         if( request.mPath.find( "/blob/game" ) != std::string::npos )
             requests.push_back( request );
-    }
     ASSERT_GE( requests.size(), 2u );
     EXPECT_EQ( requests[0].mAddress, "127.0.0.1" );
     EXPECT_EQ( requests.back().mAddress, "127.0.0.2" );

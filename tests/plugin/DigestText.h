@@ -1,10 +1,10 @@
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include "Common/MD5.h"
 #include "Common/String.h"
+
+#include <string>
+#include <vector>
 
 // The MD5 text of bytes as the host compares it with a page's "libmd5".
 inline std::wstring DigestText( const std::vector<unsigned char>& bytes )

@@ -5,11 +5,11 @@
 // the program's own imports of the making and freeing functions are pointed
 // at counting functions that call through to the real ones. The counts run
 // while a GdiObjectCount lives; one at a time.
-#include <atomic>
-#include <cstring>
-
 #include "GdiPlus.h"
 #include "Platform/Windows.h"
+
+#include <atomic>
+#include <cstring>
 
 namespace plugintest
 {

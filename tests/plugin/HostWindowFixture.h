@@ -8,19 +8,18 @@
 // the test program (which carries the product's loading animation) and works
 // in a fresh temporary folder. Everything the host made is shut down when the
 // test ends.
-#include <gtest/gtest.h>
-
-#include <functional>
-#include <string>
-#include <vector>
-
 #include "FileTestFolder.h"
 #include "LoaderHost.h"
 #include "Platform/System.h"
 #include "Platform/UniqueHandle.h"
 #include "Platform/Windows.h"
 
+#include <gtest/gtest.h>
 #include <tlhelp32.h>
+
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace plugintest
 {
@@ -36,10 +35,8 @@ inline int CountThreads()
     entry.dwSize = sizeof( entry );
     int count = 0;
     for( BOOL more = Thread32First( snapshot.Get(), &entry ); more; more = Thread32Next( snapshot.Get(), &entry ) )
-    {
         if( entry.th32OwnerProcessID == GetCurrentProcessId() )
             ++count;
-    }
     return count;
 }
 

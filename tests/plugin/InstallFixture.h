@@ -4,16 +4,16 @@
 // sees a profile inside a fresh temporary folder and the free space that the
 // test gives each volume. The process's current directory is put back when
 // the test ends.
+#include "FileTestFolder.h"
+#include "LoaderHost.h"
+#include "LoaderHostSeam.h"
+#include "Platform/Windows.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 #include <optional>
 #include <string>
-
-#include "FileTestFolder.h"
-#include "LoaderHost.h"
-#include "LoaderHostSeam.h"
-#include "Platform/Windows.h"
 
 namespace plugintest
 {

@@ -1,13 +1,12 @@
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
 #include "../Common/WaitUntil.h"
 #include "LauncherCommandLine.h"
 #include "LoaderStartFixture.h"
 
+#include <gtest/gtest.h>
 #include <shellapi.h>
+
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -265,9 +264,7 @@ TEST_F( LauncherStartTest, LauncherThatDoesNotStartIsAFailedStart )
         mHost.mParamValues.Clear( false );
         mHost.AddParameter( L"param0", ( L"exeparam=" + c.mExeParam ).c_str() );
         if( c.mRemoveLauncher )
-        {
             ASSERT_TRUE( DeleteFileW( mLauncher.c_str() ) );
-        }
         mHost.mMessage = L"preset";
 
         EXPECT_EQ( mHost.StartLoader( 1 ), 0 );

@@ -1,20 +1,20 @@
+#include "../Common/MemoryGrowth.h"
+#include "Common/Compression.h"
+#include "Common/MD5.h"
+#include "Common/MemoryBuffer.h"
+#include "DigestText.h"
+#include "GdiObjectCount.h"
+#include "HostWindowFixture.h"
+#include "LoaderHost.h"
+#include "LoaderHostSeam.h"
+#include "ZerosContainer.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "../Common/MemoryGrowth.h"
-#include "Common/Compression.h"
-#include "Common/MD5.h"
-#include "DigestText.h"
-#include "Common/MemoryBuffer.h"
-#include "GdiObjectCount.h"
-#include "HostWindowFixture.h"
-#include "LoaderHost.h"
-#include "LoaderHostSeam.h"
-#include "ZerosContainer.h"
 
 namespace
 {
@@ -26,10 +26,8 @@ using plugintest::TakeTickTimer;
 std::wstring Upper( std::wstring text )
 {
     for( wchar_t& character : text )
-    {
         if( character >= L'a' && character <= L'z' )
             character = static_cast<wchar_t>( character - L'a' + L'A' );
-    }
     return text;
 }
 
@@ -134,9 +132,7 @@ TEST_F( LoaderAttachTest, CachedFileIsUnpackedThenAcceptedByDigestIgnoringCase )
         EXPECT_EQ( mHost.mLoaderProgress, c.mResult == 1 ? 1.0f : 0.0f );
         EXPECT_EQ( mHost.mDownloadThread != _null, c.mResult == 0 );
         if( c.mResult == 1 )
-        {
             EXPECT_EQ( filetest::ReadBytes( mLoaderPath ), plain );
-        }
         mHost.Shutdown();
     }
 }

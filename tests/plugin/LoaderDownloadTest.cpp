@@ -1,18 +1,10 @@
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <cstdio>
-#include <optional>
-#include <string>
-#include <vector>
-
 #include "../Common/MemoryGrowth.h"
 #include "../Common/WaitUntil.h"
 #include "../fixtures/HttpTestServer.h"
 #include "AllocationLimit.h"
 #include "Common/MD5.h"
-#include "DigestText.h"
 #include "Common/Time.h"
+#include "DigestText.h"
 #include "GdiObjectCount.h"
 #include "HostWindowFixture.h"
 #include "LoaderHost.h"
@@ -23,6 +15,14 @@
 #include "WebServiceSeam.h"
 #include "ZentuviaOCX.h"
 #include "ZerosContainer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -115,10 +115,8 @@ protected:
     {
         std::vector<std::string> addresses;
         for( const LoggedRequest& request : mServer.Requests() )
-        {
             if( addresses.empty() || addresses.back() != request.mAddress )
                 addresses.push_back( request.mAddress );
-        }
         return addresses;
     }
 
@@ -232,10 +230,8 @@ TEST_F( LoaderDownloadTest, BadAddressesGiveWayUntilAGoodOneDelivers )
         {
             std::string options = "host=127.0.0.1";
             for( const auto& option : c.mOptions )
-            {
                 if( option.first == address )
                     options += " " + option.second;
-            }
             ASSERT_TRUE( mServer.SetAddressOptions( address, options ) );
         }
         Prepare( "/blob/loader" );

@@ -1,19 +1,20 @@
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
+#include "LoaderHost.h"
 
 #include "../Common/ArrayTexts.h"
 #include "../Common/WaitUntil.h"
 #include "../fixtures/HttpTestServer.h"
 #include "Common/MD5.h"
-#include "DigestText.h"
 #include "Common/Time.h"
+#include "DigestText.h"
 #include "InstallFixture.h"
-#include "LoaderHost.h"
 #include "LoaderSettings.h"
 #include "Platform/File.h"
 #include "Platform/UniqueHandle.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace
 {

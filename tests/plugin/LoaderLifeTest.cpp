@@ -1,13 +1,5 @@
 // The host's life from attach to shutdown with a real sample loader fetched
 // from the loopback server, driven as the control's timer drives it.
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <functional>
-#include <optional>
-#include <string>
-#include <vector>
-
 #include "../Common/WaitUntil.h"
 #include "../fixtures/HttpTestServer.h"
 #include "Common/MD5.h"
@@ -19,6 +11,14 @@
 #include "Platform/System.h"
 #include "Platform/Thread.h"
 #include "Platform/UniqueHandle.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace
 {

@@ -5,22 +5,22 @@
 // element. The shutdown waits until the outermost call has returned; the
 // game's code is never unloaded under it, its delete runs once, and
 // everything the host made is given back.
-#include <gtest/gtest.h>
-
-#include <optional>
-#include <string>
-#include <vector>
-
 #include "../Common/WaitUntil.h"
 #include "../fixtures/HttpTestServer.h"
 #include "Common/MD5.h"
 #include "FixtureFiles.h"
 #include "GdiObjectCount.h"
 #include "HostWindowFixture.h"
-#include "LoaderStartFixture.h"
 #include "LoaderHostSeam.h"
 #include "LoaderMarker.h"
+#include "LoaderStartFixture.h"
 #include "Platform/WebService.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -195,10 +195,8 @@ TEST_F( LoaderReentryTest, APageClosingTheControlInsideAnyCallIsShutDownWhenTheC
         const std::vector<std::string> calls = Calls();
         std::vector<std::string> afterClose;
         for( size_t i = 0; i < calls.size() && afterClose.empty(); ++i )
-        {
             if( calls[i] == name )
                 afterClose.assign( calls.begin() + static_cast<std::ptrdiff_t>( i ) + 1, calls.end() );
-        }
         EXPECT_EQ( afterClose, c.mAfterClose ) << "the game got no call after the close but its delete";
         EXPECT_EQ( Count( calls, "delete" ), name == "pluginok" ? 0u : 1u );
         ExpectShutDown( name );

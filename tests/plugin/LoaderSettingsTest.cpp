@@ -1,13 +1,14 @@
+#include "LoaderSettings.h"
+
+#include "BuildPolicy.h"
+#include "Common/MD5.h"
+#include "Common/Memory.h"
+#include "Platform/FileSystem.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "Common/MD5.h"
-#include "Common/Memory.h"
-#include "BuildPolicy.h"
-#include "LoaderSettings.h"
-#include "Platform/FileSystem.h"
 
 namespace
 {

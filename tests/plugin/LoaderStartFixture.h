@@ -5,11 +5,6 @@
 // call it receives into a log that the test reads back (see
 // tests/fixtures/sample_loader.c). The block list points at a port where
 // nothing listens unless a test names another.
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
 #include "Common/MD5.h"
 #include "FileTestFolder.h"
 #include "FixtureFiles.h"
@@ -18,6 +13,11 @@
 #include "Platform/FileSystem.h"
 #include "Platform/Thread.h"
 #include "Platform/Windows.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace plugintest
 {
@@ -108,10 +108,8 @@ protected:
         std::vector<unsigned char> bytes = filetest::ReadBytes( mLog );
         std::vector<Call> calls;
         for( const std::string& line : Split( std::string( bytes.begin(), bytes.end() ), '\n' ) )
-        {
             if( !line.empty() )
                 calls.push_back( Split( line, '\t' ) );
-        }
         return calls;
     }
 

@@ -1,12 +1,12 @@
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
 #include "LoaderMarker.h"
 #include "LoaderSettings.h"
 #include "LoaderStartFixture.h"
 #include "TestRootTrust.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -483,8 +483,6 @@ TEST( LoaderMarker, NamedFromTheLowThirtyTwoBitsOfTheModuleHandle )
         { 0x100000000ull, L"[ZentuLoader-0]" },
     };
     for( const Case& c : cases )
-    {
         EXPECT_EQ( std::wstring( GetLoaderMarkerName( reinterpret_cast<HMODULE>( c.mModule ) ).Str() ), c.mName );
-    }
 }
 } // namespace

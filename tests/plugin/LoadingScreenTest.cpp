@@ -1,3 +1,11 @@
+#include "LoadingScreen.h"
+
+#include "GdiPlus.h"
+#include "HostWindowFixture.h"
+#include "LoaderHost.h"
+#include "PagePicture.h"
+#include "Platform/UniqueHandle.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,13 +14,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "PagePicture.h"
-#include "GdiPlus.h"
-#include "HostWindowFixture.h"
-#include "LoaderHost.h"
-#include "LoadingScreen.h"
-#include "Platform/UniqueHandle.h"
 
 namespace
 {
@@ -81,10 +82,8 @@ public:
     {
         std::vector<u32> pixels;
         for( int y = area.top; y < area.bottom; ++y )
-        {
             for( int x = area.left; x < area.right; ++x )
                 pixels.push_back( At( x, y ) );
-        }
         return pixels;
     }
 

@@ -1,11 +1,12 @@
+#include "PageParameters.h"
+
+#include "InstallFixture.h"
+#include "LoaderHost.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "InstallFixture.h"
-#include "LoaderHost.h"
-#include "PageParameters.h"
 
 namespace
 {
@@ -49,9 +50,7 @@ TEST( PageParametersTest, AlreadyRunningMessageByLanguage )
         { -1, english },
     };
     for( const Case& c : cases )
-    {
         EXPECT_STREQ( GetAlreadyRunningMessage( c.code ), c.text ) << c.code;
-    }
 }
 
 TEST( PageParametersTest, LauncherPathAndMode )

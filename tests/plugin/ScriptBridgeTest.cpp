@@ -2,17 +2,17 @@
 // receives and answers with a chosen VARIANT: both conversion tables, the
 // argument order, unknown names, and argument blocks as outside code may
 // build them.
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
+#include "ScriptBridge.h"
 
 #include "PageBrowser.h"
 #include "PageScript.h"
 #include "PageSite.h"
-#include "ScriptBridge.h"
 
+#include <gtest/gtest.h>
 #include <urlmon.h>
+
+#include <string>
+#include <vector>
 
 namespace
 {

@@ -2,16 +2,17 @@
 // message of another thread names: on pages of every kind this process has
 // (its heap and stack, its image, read-only, inaccessible and mapped pages,
 // and addresses where nothing is), and who sent a message.
+#include "SenderMemory.h"
+
+#include "ControlMessages.h"
+#include "Platform/UniqueHandle.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "ControlMessages.h"
-#include "Platform/UniqueHandle.h"
-#include "SenderMemory.h"
 
 namespace
 {

@@ -1,20 +1,21 @@
 // The control made in this process by its own class factory, so that the
 // test can look at the host it fills; the page's parameters come through a
 // real property bag, as a browser hands them over.
-#include <gtest/gtest.h>
-
-#include <string>
-#include <utility>
-#include <vector>
+#include "ZentuviaOCXCtrl.h"
 
 #include "../Common/ArrayTexts.h"
 #include "InstallFixture.h"
 #include "PageParameters.h"
 #include "PagePropertyBag.h"
 #include "Platform/System.h"
-#include "ZentuviaOCXCtrl.h"
 #include "ZentuviaOCXPropPage.h"
 #include "framework/ComPtr.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -47,9 +48,7 @@ protected:
     void TearDown() override
     {
         if( mPersist )
-        {
             EXPECT_EQ( mPersist.Detach()->Release(), 0u ) << "every reference the test took came back";
-        }
         RemoveLauncher();
         if( mClassRegistration != 0 )
             CoRevokeClassObject( mClassRegistration );

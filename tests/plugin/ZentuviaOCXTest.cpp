@@ -2,23 +2,22 @@
 // system's registration tool, read back from the registry, its control
 // created through COM by its ProgID, and its resources; and the module's
 // category registration, called directly.
-#include <gtest/gtest.h>
+#include "ZentuviaOCX.h"
 
+#include "PagePropertyBag.h"
+#include "Platform/Windows.h"
+#include "ZentuviaOCXCtrl.h"
+#include "framework/ComPtr.h"
+
+#include <gdiplus.h>
+#include <gtest/gtest.h>
 #include <objsafe.h>
 #include <ocidl.h>
 #include <olectl.h>
 
-#include <gdiplus.h>
-
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "PagePropertyBag.h"
-#include "Platform/Windows.h"
-#include "ZentuviaOCX.h"
-#include "ZentuviaOCXCtrl.h"
-#include "framework/ComPtr.h"
 
 namespace
 {

@@ -5,11 +5,11 @@
 // is deflated once and ended by a full flush (byte-aligned, referring to
 // nothing before it), and that piece is repeated. At zlib's best ratio
 // 0x7FFFFFFF zeros take about 2 MB.
+#include "Common/Types.h"
+
 #include <zlib.h>
 
 #include <vector>
-
-#include "Common/Types.h"
 
 namespace plugintest
 {

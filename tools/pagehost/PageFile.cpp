@@ -1,8 +1,8 @@
 #include "PageFile.h"
 
-#include <cwctype>
-
 #include "Platform/UniqueHandle.h"
+
+#include <cwctype>
 
 namespace
 {
@@ -130,10 +130,8 @@ bool ReadTag( const std::wstring& text, size_t& pos, Tag& tag )
 const std::wstring* Attribute( const Tag& tag, const wchar_t* name )
 {
     for( const auto& attribute : tag.mAttributes )
-    {
         if( attribute.first == name )
             return &attribute.second;
-    }
     return _null;
 }
 

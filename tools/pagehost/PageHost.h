@@ -17,13 +17,12 @@
 #pragma once
 
 #include "ControlEndSink.h"
+#include "PageBrowser.h"
 #include "PageFile.h"
 #include "PageFrame.h"
-#include "PageBrowser.h"
 #include "PagePropertyBag.h"
 #include "PageScript.h"
 #include "PageSite.h"
-
 #include "Platform/UniqueHandle.h"
 
 #include <string>

@@ -117,10 +117,8 @@ bool WindowShowsAnything( HWND window )
         GetDIBits( dc.Get(), bitmap.Get(), 0, static_cast<UINT>( height ), pixels.data(), &info, DIB_RGB_COLORS ) == 0 )
         return false;
     for( u32 pixel : pixels )
-    {
         if( ( pixel & 0xFFFFFF ) != ( pixels[0] & 0xFFFFFF ) )
             return true;
-    }
     return false;
 }
 

@@ -18,10 +18,8 @@ void* PagePropertyBag::FindInterface( REFIID iid )
 const std::wstring* PagePropertyBag::Find( LPCOLESTR name ) const
 {
     for( const auto& value : mValues )
-    {
         if( _wcsicmp( value.first.c_str(), name ) == 0 )
             return &value.second;
-    }
     return _null;
 }
 

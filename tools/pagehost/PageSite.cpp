@@ -162,9 +162,7 @@ std::wstring FileURL( const std::wstring& path )
     std::wstring url = L"file:///";
     url += length > 0 && length < MAX_PATH ? std::wstring( full, length ) : path;
     for( size_t i = 8; i < url.size(); ++i )
-    {
         if( url[i] == L'\\' )
             url[i] = L'/';
-    }
     return url;
 }

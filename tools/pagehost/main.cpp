@@ -129,10 +129,8 @@ struct Pictures
         if( script == _null )
             return false;
         for( const std::wstring& line : script->GetLogLines() )
-        {
             if( line.find( mGameLine ) != std::wstring::npos )
                 return true;
-        }
         return false;
     }
 
