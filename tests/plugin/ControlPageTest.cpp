@@ -5,6 +5,7 @@
 // loader.
 #include "../Common/WaitUntil.h"
 #include "../fixtures/HttpTestServer.h"
+#include "BlockRecord.h"
 #include "Common/MemoryBuffer.h"
 #include "ControlMessages.h"
 #include "FixtureFiles.h"
@@ -64,23 +65,6 @@ Bytes ReadGame()
     DWORD read = 0;
     while( file && ReadFile( file.Get(), buffer, sizeof buffer, &read, _null ) && read > 0 )
         bytes.insert( bytes.end(), buffer, buffer + read );
-    return bytes;
-}
-
-// A block-list record: the digest's 16 raw bytes, the message's length in
-// UTF-16 units, the message.
-Bytes BlockRecord( const MD5Digest& digest, const std::wstring& message )
-{
-    const unsigned char* raw = reinterpret_cast<const unsigned char*>( &digest );
-    Bytes bytes( raw, raw + sizeof digest );
-    u32 length = static_cast<u32>( message.size() );
-    for( int shift = 0; shift < 32; shift += 8 )
-        bytes.push_back( static_cast<unsigned char>( length >> shift ) );
-    for( wchar_t unit : message )
-    {
-        bytes.push_back( static_cast<unsigned char>( unit ) );
-        bytes.push_back( static_cast<unsigned char>( unit >> 8 ) );
-    }
     return bytes;
 }
 

@@ -2,6 +2,7 @@
 // from the loopback server, driven as the control's timer drives it.
 #include "../Common/WaitUntil.h"
 #include "../fixtures/HttpTestServer.h"
+#include "BlockRecord.h"
 #include "Common/MD5.h"
 #include "FixtureFiles.h"
 #include "HostWindowFixture.h"
@@ -14,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -26,26 +26,6 @@ namespace
 using plugintest::CountThreads;
 using plugintest::HostWindowFixture;
 using plugintest::TakeTickTimer;
-
-std::wstring DigestText( const MD5Digest& digest )
-{
-    return MD5::ToString( digest ).Str();
-}
-
-// One block-list record: the digest, the message's length and its UTF-16 units.
-std::vector<unsigned char> BlockRecord( const MD5Digest& digest, const std::wstring& message )
-{
-    std::vector<unsigned char> bytes( sizeof( digest ) + 4 + message.size() * 2 );
-    std::memcpy( bytes.data(), &digest, sizeof( digest ) );
-    const u32 length = static_cast<u32>( message.size() );
-    std::memcpy( bytes.data() + sizeof( digest ), &length, 4 );
-    for( size_t i = 0; i < message.size(); ++i )
-    {
-        bytes[sizeof( digest ) + 4 + i * 2] = static_cast<unsigned char>( message[i] & 0xFF );
-        bytes[sizeof( digest ) + 5 + i * 2] = static_cast<unsigned char>( message[i] >> 8 );
-    }
-    return bytes;
-}
 
 class LoaderLifeTest : public HostWindowFixture
 {
@@ -75,7 +55,7 @@ protected:
         EXPECT_TRUE( mServer.Put( "loader", bytes ) );
         const MD5Digest digest = MD5::Compute( bytes.data(), static_cast<u32>( bytes.size() ) );
         UseLoaderPath( name );
-        mHost.SetLoader( mServer.Url( "/blob/loader" ).c_str(), DigestText( digest ).c_str(), 0 );
+        mHost.SetLoader( mServer.Url( "/blob/loader" ).c_str(), MD5::ToString( digest ).Str(), 0 );
         return digest;
     }
 

@@ -7,6 +7,7 @@
 // everything the host made is given back.
 #include "../Common/WaitUntil.h"
 #include "../fixtures/HttpTestServer.h"
+#include "BlockRecord.h"
 #include "Common/MD5.h"
 #include "FixtureFiles.h"
 #include "GdiObjectCount.h"
@@ -28,21 +29,6 @@ using plugintest::CountThreads;
 using plugintest::HostWindowFixture;
 
 constexpr const wchar_t* kBlockMessage = L"Withdrawn build.";
-
-std::vector<unsigned char> BlockRecord( const MD5Digest& digest, const std::wstring& message )
-{
-    const unsigned char* raw = reinterpret_cast<const unsigned char*>( &digest );
-    std::vector<unsigned char> bytes( raw, raw + sizeof( digest ) );
-    const u32 length = static_cast<u32>( message.size() );
-    for( int shift = 0; shift < 32; shift += 8 )
-        bytes.push_back( static_cast<unsigned char>( length >> shift ) );
-    for( wchar_t unit : message )
-    {
-        bytes.push_back( static_cast<unsigned char>( unit ) );
-        bytes.push_back( static_cast<unsigned char>( unit >> 8 ) );
-    }
-    return bytes;
-}
 
 class LoaderReentryTest : public HostWindowFixture
 {
