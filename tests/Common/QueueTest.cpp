@@ -99,7 +99,7 @@ TEST( QueueTest, PushingItsOwnFrontWhileFullCopiesItFirst )
     queue.Push( queue.Front() );
     std::vector<int> expected = Range( 100, 115 );
     expected.push_back( 100 );
-    EXPECT_EQ( expected, Drain( queue ) );
+    EXPECT_EQ( Drain( queue ), expected );
 }
 
 TEST( QueueTest, PopOnAnEmptyQueueChangesNothing )

@@ -92,7 +92,7 @@ TEST( StringEncodingTest, EncodingIsCutAtASequenceBoundaryWithRoomForTheTerminat
         u8 truncated = 9;
         char* result = StringEncoding::UnicodeToUTF8( buffer, c.size, c.text.c_str(), c.count, &length, &truncated );
         EXPECT_EQ( buffer, result );
-        EXPECT_EQ( c.expected, std::string( buffer, length ) ) << c.size;
+        EXPECT_EQ( std::string( buffer, length ), c.expected ) << c.size;
         EXPECT_EQ( c.expected.size(), length );
         EXPECT_EQ( buffer[length], 0 );
         EXPECT_EQ( buffer[c.size], kUntouched );
@@ -127,7 +127,7 @@ TEST( StringEncodingTest, DecodesInvalidInputWithoutError )
         u32 length = 99;
         u8 truncated = 9;
         wchar_t* decoded = StringEncoding::UTF8ToUnicode( _null, 0, c.bytes.data(), c.count, &length, &truncated );
-        EXPECT_EQ( c.expected, std::wstring( decoded ) ) << c.name;
+        EXPECT_EQ( std::wstring( decoded ), c.expected ) << c.name;
         EXPECT_EQ( c.expected.size(), length ) << c.name;
         EXPECT_EQ( truncated, 0 ) << c.name;
         delete[] decoded;
@@ -210,13 +210,13 @@ TEST( StringEncodingTest, UnterminatedInputIsNeverReadPastItsCount )
         u32 length = 99;
         wchar_t* decoded =
             StringEncoding::UTF8ToUnicode( _null, 0, input, static_cast<u32>( c.bytes.size() ), &length );
-        EXPECT_EQ( c.expected, std::wstring( decoded ) );
+        EXPECT_EQ( std::wstring( decoded ), c.expected );
         EXPECT_EQ( c.expected.size(), length );
         delete[] decoded;
 
         wchar_t units[8];
         StringEncoding::UTF8ToUnicode( units, 8, input, static_cast<u32>( c.bytes.size() ), &length );
-        EXPECT_EQ( c.expected, std::wstring( units ) );
+        EXPECT_EQ( std::wstring( units ), c.expected );
     }
 
     const std::wstring text = L"ab\x20AC";
@@ -248,7 +248,7 @@ TEST( StringEncodingTest, DecodingIsCutAtSizeLessOneUnits )
         u8 truncated = 9;
         wchar_t* result = StringEncoding::UTF8ToUnicode( buffer, c.size, "abcdef", kWhole, &length, &truncated );
         EXPECT_EQ( buffer, result );
-        EXPECT_EQ( c.expected, std::wstring( buffer ) );
+        EXPECT_EQ( std::wstring( buffer ), c.expected );
         EXPECT_EQ( c.expected.size(), length );
         EXPECT_EQ( c.truncated, truncated );
         EXPECT_EQ( buffer[c.size], L'\x5A5A' );
@@ -306,7 +306,7 @@ TEST( StringEncodingTest, AnsiConversionsCutAtSizeLessOne )
         std::memset( bytes, kUntouched, sizeof( bytes ) );
         u32 length = 99;
         char* narrow = StringEncoding::UnicodeToAnsi( c.size != 0 ? bytes : _null, c.size, L"abc", c.count, &length );
-        EXPECT_EQ( c.expected, std::string( narrow ) ) << c.size << " " << c.count;
+        EXPECT_EQ( std::string( narrow ), c.expected ) << c.size << " " << c.count;
         EXPECT_EQ( c.expected.size(), length ) << c.size << " " << c.count;
         if( c.size != 0 )
             EXPECT_EQ( bytes[c.size], kUntouched );

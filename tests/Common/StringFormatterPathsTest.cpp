@@ -39,7 +39,7 @@ TEST( StringFormatterPathsTest, SplitStringKeepsEmptyPiecesButNotAnEmptyLastOne 
         { L"10.0.0.1 | 10.0.0.2|x y", { L"10.0.0.1", L"10.0.0.2", L"x y" } },
     };
     for( const Case& c : cases )
-        EXPECT_EQ( c.expected, Split( c.text, L"|", L" \t" ) ) << "'" << std::wstring( c.text ).size() << "'";
+        EXPECT_EQ( Split( c.text, L"|", L" \t" ), c.expected ) << "'" << std::wstring( c.text ).size() << "'";
 }
 
 TEST( StringFormatterPathsTest, SplitStringSeparatesAtAnyCharacterOfTheSet )
@@ -74,7 +74,7 @@ TEST( StringFormatterPathsTest, SplitStringWithAnEmptyDivisionIsReported )
     for( const Case& c : cases )
     {
         AssertCapture capture;
-        EXPECT_EQ( c.expected, Split( c.text, L"", L" " ) );
+        EXPECT_EQ( Split( c.text, L"", L" " ), c.expected );
         EXPECT_TRUE( capture.Reported( L"division != L\"\"", L"..\\..\\Source\\Common\\StringFormatter:473" ) );
     }
     AssertCapture quiet;

@@ -76,7 +76,7 @@ TEST( PageFileTest, KeepsEveryScriptBlockAsItStands )
                             L"<param name=\"a\" value=\"1\"></object><SCRIPT>g( '&amp;' );</Script>",
                             object, error ) );
     std::vector<std::wstring> expected = { L"function f() { return 1 < 2 && \"<p>\"; }", L"g( '&amp;' );" };
-    EXPECT_EQ( expected, object.mScripts );
+    EXPECT_EQ( object.mScripts, expected );
     EXPECT_EQ( ( Params{ { L"a", L"1" } } ), object.mParams );
 }
 

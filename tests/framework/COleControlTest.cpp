@@ -1,5 +1,6 @@
 #include "FrameworkFixture.h"
 #include "PageHost.h"
+#include "Platform/UniqueHandle.h"
 
 #include <objsafe.h>
 #include <ocidl.h>
@@ -298,9 +299,9 @@ TEST_F( COleControlTest, ARefusedActivationStepStopsActivationAndGivesEverything
         { Refused::FrameBorderSpace, OLEIVERB_UIACTIVATE, S_OK, true, true, true },
         { Refused::DocumentBorderSpace, OLEIVERB_UIACTIVATE, S_OK, true, true, true },
     };
-    HWND page = CreateWindowExW( 0, L"STATIC", L"page", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 200, 150, _null,
-                                 _null, _null, _null );
-    ASSERT_NE( page, _null );
+    UniqueWindow page( CreateWindowExW( 0, L"STATIC", L"page", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 200, 150,
+                                        _null, _null, _null, _null ) );
+    ASSERT_NE( page.Get(), _null );
     RECT position = { 0, 0, 160, 120 };
     for( const Case& c : cases )
     {
@@ -308,16 +309,16 @@ TEST_F( COleControlTest, ARefusedActivationStepStopsActivationAndGivesEverything
         TestControlState* state = State();
         LONG creates = state->mCreateCalls;
         ComPtr<RefusingFrame> frame;
-        frame.Attach( new RefusingFrame( page, c.step == Refused::FrameBorderSpace ) );
+        frame.Attach( new RefusingFrame( page.Get(), c.step == Refused::FrameBorderSpace ) );
         ComPtr<RefusingFrame> document;
         if( c.step == Refused::DocumentBorderSpace )
-            document.Attach( new RefusingFrame( page, true ) );
+            document.Attach( new RefusingFrame( page.Get(), true ) );
         ComPtr<PageSite> site;
-        site.Attach( new RefusingSite( page, position, frame.Get(), document.Get(), c.step ) );
+        site.Attach( new RefusingSite( page.Get(), position, frame.Get(), document.Get(), c.step ) );
         ComPtr<IOleObject> control = Create<IOleObject>( IID_IOleObject );
         ASSERT_NE( control.Get(), _null );
         EXPECT_EQ( control->SetClientSite( site.Get() ), S_OK );
-        EXPECT_EQ( c.expected, control->DoVerb( c.verb, _null, site.Get(), 0, page, &position ) );
+        EXPECT_EQ( control->DoVerb( c.verb, _null, site.Get(), 0, page.Get(), &position ), c.expected );
         EXPECT_EQ( c.window ? creates + 1 : creates, state->mCreateCalls );
         EXPECT_EQ( c.inPlaceActive, site->IsInPlaceActive() );
         EXPECT_EQ( c.uiActive, site->IsUIActive() );
@@ -342,7 +343,6 @@ TEST_F( COleControlTest, ARefusedActivationStepStopsActivationAndGivesEverything
             EXPECT_EQ( document->GetReferenceCount(), 2u ) << "the test's and the site's";
         }
     }
-    DestroyWindow( page );
 }
 
 // A control that is closed while its window is being created, and activated

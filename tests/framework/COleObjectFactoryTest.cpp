@@ -33,7 +33,7 @@ TEST_F( COleObjectFactoryTest, FindsOnlyTheModulesClasses )
     for( const Case& c : cases )
     {
         void* factory = reinterpret_cast<void*>( 1 );
-        EXPECT_EQ( c.expected, getClassObject( *c.clsid, IID_IClassFactory, &factory ) );
+        EXPECT_EQ( getClassObject( *c.clsid, IID_IClassFactory, &factory ), c.expected );
         // Taken over, so that the reference is given back whatever the answer was.
         ComPtr<IClassFactory> held;
         held.Attach( SUCCEEDED( c.expected ) ? static_cast<IClassFactory*>( factory ) : _null );

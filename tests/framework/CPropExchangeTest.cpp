@@ -16,7 +16,7 @@ protected:
         ComPtr<IPersistPropertyBag> control = Create<IPersistPropertyBag>( IID_IPersistPropertyBag );
         ComPtr<PagePropertyBag> bag;
         bag.Attach( new PagePropertyBag( params ) );
-        EXPECT_EQ( expected, control->Load( bag.Get(), _null ) );
+        EXPECT_EQ( control->Load( bag.Get(), _null ), expected );
         EXPECT_EQ( bag->GetReferenceCount(), 1u );
         return control;
     }

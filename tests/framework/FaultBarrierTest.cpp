@@ -77,30 +77,29 @@ TEST( FaultBarrierTest, AFaultInAMessageFromAnotherThreadKeepsTheWindowProcedure
     windowClass.hInstance = GetModuleHandleW( _null );
     windowClass.lpszClassName = L"FaultBarrierTestWindow";
     RegisterClassW( &windowClass );
-    HWND window = CreateWindowExW( 0, windowClass.lpszClassName, L"", WS_POPUP, 0, 0, 1, 1, _null, _null,
-                                   GetModuleHandleW( _null ), _null );
-    ASSERT_NE( window, _null );
+    UniqueWindow window( CreateWindowExW( 0, windowClass.lpszClassName, L"", WS_POPUP, 0, 0, 1, 1, _null, _null,
+                                          GetModuleHandleW( _null ), _null ) );
+    ASSERT_NE( window.Get(), _null );
     sReleased = 0;
     DWORD_PTR answer = 0;
     std::atomic<bool> sent{ false };
     std::thread sender(
         [&]
         {
-            sent = SendMessageTimeoutW( window, WM_APP, reinterpret_cast<WPARAM>( kUnmapped ), 0, SMTO_NORMAL, 30000,
-                                        &answer ) != 0;
-            PostMessageW( window, WM_NULL, 0, 0 );
+            sent = SendMessageTimeoutW( window.Get(), WM_APP, reinterpret_cast<WPARAM>( kUnmapped ), 0, SMTO_NORMAL,
+                                        30000, &answer ) != 0;
+            PostMessageW( window.Get(), WM_NULL, 0, 0 );
         } );
     MSG message;
     while( !sent && GetMessageW( &message, _null, 0, 0 ) )
     {
         DispatchMessageW( &message );
-        if( message.message == WM_NULL && message.hwnd == window )
+        if( message.message == WM_NULL && message.hwnd == window.Get() )
             break;
     }
     sender.join();
     EXPECT_TRUE( sent );
     EXPECT_EQ( answer, 2u ) << "the barrier ended the fault";
     EXPECT_EQ( sReleased, 1 );
-    DestroyWindow( window );
 }
 } // namespace

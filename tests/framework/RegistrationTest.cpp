@@ -91,7 +91,7 @@ TEST_F( RegistrationTest, WritesTheControlPageAndTypeLibraryKeys )
         { kPageKey + L"\\InprocServer32", L"ThreadingModel", L"<absent>" },
     };
     for( const Case& c : cases )
-        EXPECT_EQ( c.expected, Value( c.key, c.name ) ) << std::string( c.key.begin(), c.key.end() );
+        EXPECT_EQ( Value( c.key, c.name ), c.expected ) << std::string( c.key.begin(), c.key.end() );
     EXPECT_TRUE( KeyExists( kControlKey + L"\\Control" ) );
     EXPECT_FALSE( KeyExists( kControlKey + L"\\Insertable" ) );
     EXPECT_FALSE( KeyExists( kPageKey + L"\\ProgID" ) );

@@ -551,8 +551,8 @@ TEST_F( LoaderHostInstallTest, FolderThatCannotBeMadeGivesNoFilesAndSaysWhy )
     // A file where the game's folder should be.
     filetest::WriteBytes( sProfile + L"\\zentu\\blocker", { 1 } );
     const std::wstring games[] = { L"a*b", L"a|b", std::wstring( 300, L'x' ), L"blocker" };
-    HWND window = CreateWindowExW( 0, L"STATIC", L"control", 0, 0, 0, 64, 64, _null, _null, _null, _null );
-    ASSERT_NE( window, _null );
+    UniqueWindow window( CreateWindowExW( 0, L"STATIC", L"control", 0, 0, 0, 64, 64, _null, _null, _null, _null ) );
+    ASSERT_NE( window.Get(), _null );
     sFreeSpace = { { L"c:", 600 * kMB } };
     const std::wstring message = std::wstring( L"The game's install folder cannot be made, contact " ) +
                                  std::wstring( GetSupportAddress().Str() );
@@ -571,7 +571,7 @@ TEST_F( LoaderHostInstallTest, FolderThatCannotBeMadeGivesNoFilesAndSaysWhy )
             EXPECT_EQ( std::wstring( host.mMessage.Str() ), message );
             EXPECT_EQ( CurrentDirectory(), browser );
 
-            EXPECT_EQ( host.AttachWindow( window ), 0 );
+            EXPECT_EQ( host.AttachWindow( window.Get() ), 0 );
             EXPECT_EQ( host.mDownloadThread, _null ) << "nothing is downloaded";
             EXPECT_EQ( host.mSession, _null );
             EXPECT_FALSE( host.CheckDownload() );
@@ -579,7 +579,6 @@ TEST_F( LoaderHostInstallTest, FolderThatCannotBeMadeGivesNoFilesAndSaysWhy )
             EXPECT_EQ( host.mNoInstallFolder, 0 ) << "until the next property load";
         }
     }
-    DestroyWindow( window );
     ASSERT_TRUE( SetCurrentDirectoryW( mRoot.c_str() ) );
     EXPECT_TRUE( RemoveDirectoryW( browser.c_str() ) ) << "only an empty folder goes: nothing was written in it";
 }

@@ -538,11 +538,11 @@ TEST_F( TickTest, FirstRunningUpdateKillsTheTimerAndRendersFromThenOnOnlyOnNonZe
 
 TEST_F( TickTest, ActivationIsSentOncePerChangeAndAncestorFocusChangesNothing )
 {
-    HWND elsewhere = CreateWindowExW( 0, L"HostWindowFixtureFrame", L"elsewhere", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100,
-                                      _null, _null, GetModuleHandleW( _null ), _null );
+    UniqueWindow elsewhere( CreateWindowExW( 0, L"HostWindowFixtureFrame", L"elsewhere", WS_OVERLAPPEDWINDOW, 0, 0, 100,
+                                             100, _null, _null, GetModuleHandleW( _null ), _null ) );
     HWND inside = CreateWindowExW( 0, L"HostWindowFixtureFrame", L"inside", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10,
                                    mWindow, _null, GetModuleHandleW( _null ), _null );
-    ASSERT_NE( elsewhere, _null );
+    ASSERT_NE( elsewhere.Get(), _null );
     ASSERT_NE( inside, _null );
     ScriptedGame::Reset( {} );
     // Changes before the game runs are not delivered: run it first.
@@ -557,8 +557,8 @@ TEST_F( TickTest, ActivationIsSentOncePerChangeAndAncestorFocusChangesNothing )
         { mWindow, { 1 }, 1 },
         { mWindow, { 1 }, 1 },
         { mFrame, { 1 }, 1 },
-        { elsewhere, { 1, 0 }, 0 },
-        { elsewhere, { 1, 0 }, 0 },
+        { elsewhere.Get(), { 1, 0 }, 0 },
+        { elsewhere.Get(), { 1, 0 }, 0 },
         { mFrame, { 1, 0 }, 0 },
         { mWindow, { 1, 0, 1 }, 1 },
         // A child of the control's window counts as elsewhere.
@@ -574,18 +574,17 @@ TEST_F( TickTest, ActivationIsSentOncePerChangeAndAncestorFocusChangesNothing )
         EXPECT_EQ( ScriptedGame::sActivations, step.mActivations );
         EXPECT_EQ( mHost.mFocusState, step.mState );
     }
-    DestroyWindow( elsewhere );
 }
 
 TEST_F( TickTest, FocusElsewhereSleepsLongerWhileMinimized )
 {
-    HWND elsewhere = CreateWindowExW( 0, L"HostWindowFixtureFrame", L"elsewhere", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100,
-                                      _null, _null, GetModuleHandleW( _null ), _null );
-    ASSERT_NE( elsewhere, _null );
+    UniqueWindow elsewhere( CreateWindowExW( 0, L"HostWindowFixtureFrame", L"elsewhere", WS_OVERLAPPEDWINDOW, 0, 0, 100,
+                                             100, _null, _null, GetModuleHandleW( _null ), _null ) );
+    ASSERT_NE( elsewhere.Get(), _null );
     ScriptedGame::Reset( {} );
     ShowWindow( mFrame, SW_SHOWMINNOACTIVE );
     ASSERT_TRUE( IsIconic( mFrame ) );
-    SetFocus( elsewhere );
+    SetFocus( elsewhere.Get() );
     // A sleep is never shorter than asked; no upper bound is assumed.
     const ULONGLONG start = GetTickCount64();
     mHost.Tick();
@@ -595,7 +594,6 @@ TEST_F( TickTest, FocusElsewhereSleepsLongerWhileMinimized )
     mHost.Tick();
     EXPECT_EQ( mHost.mFocusState, 0u );
     ShowWindow( mFrame, SW_HIDE );
-    DestroyWindow( elsewhere );
 }
 
 } // namespace

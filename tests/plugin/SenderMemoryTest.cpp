@@ -155,11 +155,11 @@ TEST( SenderMemoryTest, TheSenderIsThisThreadOnlyForItsOwnCalls )
     windowClass.hInstance = GetModuleHandleW( _null );
     windowClass.lpszClassName = L"SenderMemoryTestWindow";
     RegisterClassW( &windowClass );
-    HWND window = CreateWindowExW( 0, windowClass.lpszClassName, L"", WS_POPUP, 0, 0, 1, 1, _null, _null,
-                                   GetModuleHandleW( _null ), _null );
-    ASSERT_NE( window, _null );
+    UniqueWindow window( CreateWindowExW( 0, windowClass.lpszClassName, L"", WS_POPUP, 0, 0, 1, 1, _null, _null,
+                                          GetModuleHandleW( _null ), _null ) );
+    ASSERT_NE( window.Get(), _null );
 
-    SendMessageW( window, WM_APP, 0, 0 );
+    SendMessageW( window.Get(), WM_APP, 0, 0 );
     EXPECT_EQ( sSender.load(), static_cast<int>( Sender::kThisThread ) );
 
     sSender = -1;
@@ -168,9 +168,9 @@ TEST( SenderMemoryTest, TheSenderIsThisThreadOnlyForItsOwnCalls )
         [&]
         {
             DWORD_PTR answer = 0;
-            SendMessageTimeoutW( window, WM_APP, 0, 0, SMTO_NORMAL, 30000, &answer );
+            SendMessageTimeoutW( window.Get(), WM_APP, 0, 0, SMTO_NORMAL, 30000, &answer );
             sent = true;
-            PostMessageW( window, WM_NULL, 0, 0 );
+            PostMessageW( window.Get(), WM_NULL, 0, 0 );
         } );
     MSG message;
     while( !sent && GetMessageW( &message, _null, 0, 0 ) )
@@ -181,6 +181,5 @@ TEST( SenderMemoryTest, TheSenderIsThisThreadOnlyForItsOwnCalls )
     EXPECT_TRUE( IsPrivateCall( WM_PLUGIN_GETPAGEURL ) );
     EXPECT_TRUE( IsPrivateCall( WM_PLUGIN_CALLSCRIPT ) );
     EXPECT_FALSE( IsPrivateCall( WM_PLUGIN_CREATED ) );
-    DestroyWindow( window );
 }
 } // namespace
