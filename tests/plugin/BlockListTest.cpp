@@ -1,5 +1,6 @@
 #include "../Common/WaitUntil.h"
 #include "../fixtures/HttpTestServer.h"
+#include "BlockRecord.h"
 #include "LoaderStartFixture.h"
 #include "Platform/WebService.h"
 
@@ -47,12 +48,6 @@ Bytes Join( const std::vector<Bytes>& pieces )
     for( const Bytes& piece : pieces )
         joined.insert( joined.end(), piece.begin(), piece.end() );
     return joined;
-}
-
-// One record: digest, the text's length in units, the text.
-Bytes Record( const MD5Digest& digest, const std::wstring& text )
-{
-    return Join( { DigestBytes( digest ), U32( static_cast<u32>( text.size() ) ), Units( text ) } );
 }
 
 struct BlockCase
@@ -129,22 +124,23 @@ protected:
 TEST_F( BlockListTest, RecordsNamingTheFileBlockIt )
 {
     const MD5Digest file = mDigest;
-    std::vector<Bytes> many( 100000, Record( file, L"earlier" ) );
-    many.push_back( Record( OtherDigest( 5 ), L"other" ) );
-    many.push_back( Record( file, L"last" ) );
-    many.push_back( Record( OtherDigest( 6 ), L"" ) );
+    std::vector<Bytes> many( 100000, BlockRecord( file, L"earlier" ) );
+    many.push_back( BlockRecord( OtherDigest( 5 ), L"other" ) );
+    many.push_back( BlockRecord( file, L"last" ) );
+    many.push_back( BlockRecord( OtherDigest( 6 ), L"" ) );
     Check( {
-        { "one record, default message", Record( file, L"" ), true, kDefaultMessage },
-        { "one record, own message", Record( file, L"hello" ), true, L"hello" },
-        { "only other digests", Join( { Record( OtherDigest( 1 ), L"" ), Record( OtherDigest( 2 ), L"abc" ) } ), false,
-          _null },
+        { "one record, default message", BlockRecord( file, L"" ), true, kDefaultMessage },
+        { "one record, own message", BlockRecord( file, L"hello" ), true, L"hello" },
+        { "only other digests",
+          Join( { BlockRecord( OtherDigest( 1 ), L"" ), BlockRecord( OtherDigest( 2 ), L"abc" ) } ), false, _null },
         { "the later record wins",
-          Join( { Record( file, L"one" ), Record( OtherDigest( 1 ), L"" ), Record( file, L"two" ) } ), true, L"two" },
-        { "a later default wins over a text", Join( { Record( file, L"one" ), Record( file, L"" ) } ), true,
+          Join( { BlockRecord( file, L"one" ), BlockRecord( OtherDigest( 1 ), L"" ), BlockRecord( file, L"two" ) } ),
+          true, L"two" },
+        { "a later default wins over a text", Join( { BlockRecord( file, L"one" ), BlockRecord( file, L"" ) } ), true,
           kDefaultMessage },
         { "the last of many records naming the file", Join( many ), true, L"last" },
-        { "a text is cut at a zero unit", Record( file, std::wstring( L"ab\0c", 4 ) ), true, L"ab" },
-        { "an all-zero record does not name a readable file", Record( MD5Digest(), L"" ), false, _null },
+        { "a text is cut at a zero unit", BlockRecord( file, std::wstring( L"ab\0c", 4 ) ), true, L"ab" },
+        { "an all-zero record does not name a readable file", BlockRecord( MD5Digest(), L"" ), false, _null },
     } );
 }
 
@@ -161,7 +157,7 @@ TEST_F( BlockListTest, MalformedListsNeverReadPastTheirEnd )
         { "a length cut short counts as 0", Join( { digest, { 5, 0 } } ), true, kDefaultMessage },
         { "a text cut short is read as empty", Join( { digest, U32( 10 ), Units( L"abc" ) } ), true, L"" },
         { "after a text cut short the bytes behind the length are the next record",
-          Join( { digest, U32( 100 ), Record( file, L"xyz" ) } ), true, L"xyz" },
+          Join( { digest, U32( 100 ), BlockRecord( file, L"xyz" ) } ), true, L"xyz" },
         { "length 0xFFFFFFFF", Join( { digest, U32( 0xFFFFFFFF ), Units( L"ab" ) } ), true, L"" },
         { "length past the end for another digest",
           Join( { DigestBytes( OtherDigest( 3 ) ), U32( 0x7FFFFFFF ), Units( L"zz" ) } ), false, _null },
@@ -171,7 +167,7 @@ TEST_F( BlockListTest, MalformedListsNeverReadPastTheirEnd )
 
 TEST_F( BlockListTest, UnreadableLoaderFileMatchesAnAllZeroRecord )
 {
-    StartWithBlockList( Record( MD5Digest(), L"zero" ) );
+    StartWithBlockList( BlockRecord( MD5Digest(), L"zero" ) );
     mHost.mLoaderPath = Path( L"missing.dll" ).c_str();
     mHost.CheckBlockList();
     EXPECT_EQ( mHost.mBlocked, 1 );
@@ -180,7 +176,7 @@ TEST_F( BlockListTest, UnreadableLoaderFileMatchesAnAllZeroRecord )
 
 TEST_F( BlockListTest, BlockedGameIsDeletedUnloadedDeafAndTheTimerRunsAgain )
 {
-    StartWithBlockList( Record( mDigest, L"" ) );
+    StartWithBlockList( BlockRecord( mDigest, L"" ) );
     const HMODULE module = mHost.mLoaderModule;
     const WindowMessage key = { WM_KEYDOWN, 0x20, 0 };
     ForgetCalls();
@@ -231,7 +227,7 @@ TEST_F( BlockListTest, BlockedLauncherGameIsForgotten )
                             ( sAppData + L"\\Zentu\\varidozodizuzodo.exe" ).c_str(), FALSE ) );
     ScopedLocalAppDataDirectory appData( [] { return String( sAppData.c_str() ); } );
     mHost.mUseLauncher = 1;
-    StartWithBlockList( Record( mDigest, L"stopped" ) );
+    StartWithBlockList( BlockRecord( mDigest, L"stopped" ) );
     mHost.CheckBlockList();
     EXPECT_EQ( mHost.mBlocked, 1 );
     EXPECT_EQ( mHost.mLoaderModule, _null );
@@ -241,7 +237,7 @@ TEST_F( BlockListTest, BlockedLauncherGameIsForgotten )
 
 TEST_F( BlockListTest, ListIsAskedForAtItsOwnPathOnly )
 {
-    StartWithBlockList( Record( OtherDigest( 9 ), L"" ) );
+    StartWithBlockList( BlockRecord( OtherDigest( 9 ), L"" ) );
     const std::vector<LoggedRequest> requests = mServer.Requests();
     ASSERT_FALSE( requests.empty() );
     for( const LoggedRequest& request : requests )
@@ -254,7 +250,7 @@ TEST_F( BlockListTest, ListIsAskedForAtItsOwnPathOnly )
 
 TEST_F( BlockListTest, CheckWaitsForACompletedList )
 {
-    StartWithBlockList( Record( mDigest, L"" ) );
+    StartWithBlockList( BlockRecord( mDigest, L"" ) );
     mHost.mBlockListProgress = 0.5f;
     mHost.CheckBlockList();
     EXPECT_EQ( mHost.mBlocked, 0 );
@@ -280,7 +276,7 @@ TEST_F( BlockListTest, ListLargerThanTheLargestBlockListIsNeverChecked )
         SCOPED_TRACE( c.mSize );
         Restart();
         ASSERT_TRUE( mServer.Reset() );
-        Bytes list = Record( mDigest, L"named" );
+        Bytes list = BlockRecord( mDigest, L"named" );
         list.resize( c.mSize, 0 );
         ASSERT_TRUE( mServer.Put( "bl", list ) );
         ASSERT_EQ( mHost.StartLoader( 1 ), 1 );
