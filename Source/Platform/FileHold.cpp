@@ -8,18 +8,27 @@ UniqueFileHandle HoldFileUnchanged( StringPtr path )
 
 bool IsHeldFile( const UniqueFileHandle& held, StringPtr path )
 {
-    if( !held.IsValid() || path.Length() == 0 )
-        return false;
-    // No data access and every sharing: the question never conflicts with the
-    // hold or with anyone else's use of the file.
-    const UniqueFileHandle named( CreateFileW( path.Str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                               _null, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, _null ) );
-    BY_HANDLE_FILE_INFORMATION heldIdentity = {};
+    return held.IsValid() && IsOpenFileAt( held.Get(), path );
+}
+
+UniqueFileHandle OpenToAsk( StringPtr path )
+{
+    if( path.Length() == 0 )
+        return UniqueFileHandle();
+    // Backup semantics let a directory be opened too.
+    return UniqueFileHandle( CreateFileW( path.Str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, _null,
+                                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, _null ) );
+}
+
+bool IsOpenFileAt( HANDLE file, StringPtr path )
+{
+    const UniqueFileHandle named = OpenToAsk( path );
+    BY_HANDLE_FILE_INFORMATION fileIdentity = {};
     BY_HANDLE_FILE_INFORMATION namedIdentity = {};
-    if( !named.IsValid() || !GetFileInformationByHandle( held.Get(), &heldIdentity ) ||
+    if( !named.IsValid() || !GetFileInformationByHandle( file, &fileIdentity ) ||
         !GetFileInformationByHandle( named.Get(), &namedIdentity ) )
         return false;
-    return heldIdentity.dwVolumeSerialNumber == namedIdentity.dwVolumeSerialNumber &&
-           heldIdentity.nFileIndexHigh == namedIdentity.nFileIndexHigh &&
-           heldIdentity.nFileIndexLow == namedIdentity.nFileIndexLow;
+    return fileIdentity.dwVolumeSerialNumber == namedIdentity.dwVolumeSerialNumber &&
+           fileIdentity.nFileIndexHigh == namedIdentity.nFileIndexHigh &&
+           fileIdentity.nFileIndexLow == namedIdentity.nFileIndexLow;
 }

@@ -14,3 +14,13 @@ UniqueFileHandle HoldFileUnchanged( StringPtr path );
 // serial number and file index. False when either cannot be asked, so a
 // name that cannot be opened is never taken for the held file. Any thread.
 bool IsHeldFile( const UniqueFileHandle& held, StringPtr path );
+
+// Opens an existing entry, directories included, only to ask about it: no
+// access to its content and every sharing, so it never conflicts with a hold
+// or with anyone else's use. Invalid for an empty path. Any thread.
+UniqueFileHandle OpenToAsk( StringPtr path );
+
+// True when path names the entry that file is open on: the same volume serial
+// number and file index, however path is spelt. False when either cannot be
+// asked. Any thread.
+bool IsOpenFileAt( HANDLE file, StringPtr path );

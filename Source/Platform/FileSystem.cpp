@@ -4,6 +4,7 @@
 #include "Common/MemoryBuffer.h"
 #include "Common/StringFormatter.h"
 #include "Platform/File.h"
+#include "Platform/FileHold.h"
 #include "Platform/UniqueHandle.h"
 #include "Platform/Windows.h"
 
@@ -115,19 +116,8 @@ bool IsSamePathText( StringPtr first, StringPtr second )
 
 bool IsSameFile( StringPtr first, StringPtr second )
 {
-    BY_HANDLE_FILE_INFORMATION identity[2] = {};
-    const StringPtr paths[2] = { first, second };
-    for( int i = 0; i < 2; ++i )
-    {
-        // Backup semantics let a directory be opened too.
-        UniqueFileHandle entry( CreateFileW( paths[i].Str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                             _null, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, _null ) );
-        if( !entry.IsValid() || !GetFileInformationByHandle( entry.Get(), &identity[i] ) )
-            return false;
-    }
-    return identity[0].dwVolumeSerialNumber == identity[1].dwVolumeSerialNumber &&
-           identity[0].nFileIndexHigh == identity[1].nFileIndexHigh &&
-           identity[0].nFileIndexLow == identity[1].nFileIndexLow;
+    const UniqueFileHandle entry = OpenToAsk( first );
+    return entry.IsValid() && IsOpenFileAt( entry.Get(), second );
 }
 
 bool RemoveFile( StringPtr path )
